@@ -1,0 +1,253 @@
+// The Nifterm login script. Every line is written with CR LF; texts are CP932.
+
+#include "script/script.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "settings/text.h"
+
+namespace {
+
+using platform::jp;
+
+// One wait-and-send group inside a conference: the prompt waits, then `command`.
+std::string conference_group(std::string_view command) {
+  std::string g;
+  for (std::string_view line :
+       {std::string_view("wait right == \"\\r\""), std::string_view("wait right == \">\"")}) {
+    g += line;
+    g += "\r\n";
+  }
+  g += jp(u8"    or right == \"＞\"");
+  g += "\r\n";
+  g += "    or elapsed 600000 goto login_error\r\n";
+  g += "send \"";
+  g += command;
+  g += "\\r\"\r\n";
+  g += "\r\n";
+  return g;
+}
+
+void write_lines(platform::AtomicFile& out, std::initializer_list<const char8_t*> lines) {
+  for (const char8_t* line : lines) out.write_line(jp(line));
+}
+
+void write_head(platform::AtomicFile& out) {
+  write_lines(out, {
+                       u8"//■Velmora シリーズ番外編",
+                       u8"//毎日ザウルス電子新聞対応スクリプト for Nifterm",
+                       u8"//このスクリプトは Velmoraスクリプトメーカーで作成しました",
+                       u8"",
+                       u8":login",
+                       u8"",
+                       u8"wait elapsed 4000",
+                       u8"",
+                       u8"send \"@P\\r\"",
+                       u8"",
+                       u8"wait left == \"HOST NAME?\" and right == \"\\r\"",
+                       u8"    or elapsed 30000 goto login_error",
+                       u8"",
+                       u8":login_wait_aster",
+                       u8"",
+                       u8"wait left == \"*\"",
+                       u8"    or elapsed 30000 goto login_error",
+                       u8"",
+                       u8"send \"C NIF\\r\"",
+                       u8"",
+                       u8"wait left == \"COM\" and right == \"\\r\"",
+                       u8"    or left == \"Clear\" goto login_wait_aster",
+                       u8"    or elapsed 30000 goto login_error",
+                       u8"",
+                       u8"wait left == \" Enter\"",
+                       u8"    or elapsed 30000 goto login_error",
+                       u8"send \"SVC\\r\"",
+                       u8"",
+                       u8"//　ID送信",
+                       u8"wait right == \"\\r\"",
+                       u8"wait left == \" Enter\"",
+                       u8"    or elapsed 30000 goto login_error",
+                       u8"",
+                   });
+  out.write_line("send \"" + Settings.nifty_id + "\\r\"");
+  write_lines(out, {
+                       u8"",
+                       u8"//　パスワード送信",
+                       u8"wait right == \"\\r\"",
+                       u8"wait left == \" Enter\"",
+                       u8"    or elapsed 30000 goto login_error",
+                       u8"",
+                   });
+  out.write_line("send \"" + Settings.nifty_password + "\\r\"");
+  write_lines(out, {
+                       u8"",
+                       u8"//　MENU OFFモード",
+                       u8"wait right == \"\\r\"",
+                       u8"wait left == \"＞\"",
+                       u8"    or elapsed 30000 goto login_error",
+                       u8"send \"SET MENU OFF\\r\"",
+                       u8"",
+                       u8"//　新聞データに跳ぶ",
+                       u8"wait right == \"\\r\"",
+                       u8"wait left == \"＞\"",
+                       u8"    or elapsed 30000 goto login_error",
+                   });
+  if (Settings.use_mn150 != 0) {
+    write_lines(out, {u8"//　毎日１５０文字新聞データに跳ぶ", u8"send \"GO MN150\\r\""});
+  } else {
+    write_lines(out, {u8"//　毎日ザウルス電子新聞データに跳ぶ", u8"send \"GO MZN\\r\""});
+  }
+  write_lines(out, {
+                       u8"",
+                       u8"//　サービスに入る",
+                       u8"wait right == \"\\r\"",
+                       u8"wait left == \"＞\"",
+                       u8"    or elapsed 30000 goto login_error",
+                       u8"send \"3\\r\"",
+                       u8"",
+                       u8"//  ページ制御なし",
+                       u8"wait right == \"\\r\"",
+                       u8"wait right == \">\"",
+                       u8"    or right == \"＞\"",
+                       u8"    or elapsed 30000 goto login_error",
+                       u8"send \"SET PAGE OFF\\r\"",
+                       u8"",
+                   });
+  if (Settings.read_mode == 0) {
+    write_lines(out, {u8"//■■■未読一括読み込み■■■"});
+  } else {
+    out.write_line(jp(u8"//■■■最新のものから") + Str(Settings.read_count) +
+                   jp(u8"データ読み込み■■■"));
+  }
+}
+
+void write_news_block(platform::AtomicFile& out, int n, const std::string& read_one,
+                      const std::string& reset, const std::string& read_all) {
+  out.write_line(jp(u8"//■") + Str(n) + jp(u8"番会議室のデータ（ニュースデータ取得）"));
+  write_lines(out, {
+                       u8"",
+                       u8"wait right == \"\\r\"",
+                       u8"wait right == \">\"",
+                       u8"    or right == \"＞\"",
+                       u8"    or elapsed 600000 goto login_error",
+                   });
+  out.write_line("send \"MES " + Trim(Str(n)) + "\\r\"");
+  out.write_line("");
+  if (Settings.read_mode == 0) {
+    out.write(read_all);
+    return;
+  }
+  // The count may be as large as 32767; an int counter ends cleanly after the last group.
+  for (int i = 0; i < Settings.read_count; ++i) out.write(read_one);
+  if (Settings.reset_unread == 1) out.write(reset);
+}
+
+void write_tail(platform::AtomicFile& out) {
+  write_lines(out, {
+                       u8"",
+                       u8"wait right == \"\\r\"",
+                       u8"wait right == \">\"",
+                       u8"    or right == \"＞\"",
+                       u8"    or elapsed 30000 goto login_error",
+                       u8"send \"bye\\r\"",
+                       u8"",
+                   });
+  if (Settings.script_type == 0) {
+    write_lines(out, {
+                         u8"//■新聞データを読み込み後、通常の処理を続行",
+                         u8"// 再ログインします",
+                         u8":login_wait_aster2",
+                         u8"wait left == \"*\"",
+                         u8"    or elapsed 30000 goto login_error",
+                         u8"",
+                         u8"send \"C NIF\\r\"",
+                         u8"",
+                         u8"wait left == \"COM\" and right == \"\\r\"",
+                         u8"    or left == \"Clear\" goto login_wait_aster2",
+                         u8"    or elapsed 30000 goto login_error",
+                         u8"",
+                         u8"end",
+                         u8"",
+                         u8"//■この処理の後に通常のNifterm の処理が始まります",
+                         u8"",
+                     });
+  }
+  write_lines(out, {
+                       u8":logout",
+                       u8"wait left == \"*\"",
+                       u8"send \"OFF\\r\"",
+                       u8"end",
+                       u8"",
+                       u8":login_error",
+                       u8"disconnect",
+                       u8"abort \"ログインできませんでした\"",
+                   });
+}
+
+bool is_device_name(std::string_view base) {
+  // Windows reserves these names whatever follows the first dot and whatever the case.
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  const std::string upper = UpperCase(base);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
+    if (upper == device) return true;
+  }
+  if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT"))) {
+    return upper[3] >= '1' && upper[3] <= '9';
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string script_name_problem(const std::string& name) {
+  if (name.empty()) return jp(u8"スクリプト名が空です。");
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (platform::is_lead_byte(c)) {
+      ++i;  // the second byte of a two-byte character is never a separator
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) return jp(u8"スクリプト名に制御文字が含まれています。");
+    if (std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) {
+      return jp(u8"スクリプト名に \\ / : * ? \" < > | は使えません。");
+    }
+  }
+  if (is_device_name(name))
+    return jp(u8"スクリプト名に装置名（CON, PRN, AUX, NUL, COM1～9, LPT1～9）は使えません。");
+  return {};
+}
+
+bool generate_script() {
+  if (!platform::file_exists_any_case(Settings.nifterm_dir, "nifterm.exe")) {
+    platform::message_box(jp(u8"Nifterm の位置を正しく設定して下さい"));
+    platform::focus_nifterm_button();
+    return false;
+  }
+  if (const std::string problem = script_name_problem(Settings.script_name); !problem.empty()) {
+    platform::message_box(problem + jp(u8"\n別の名前を指定して下さい。"));
+    return false;
+  }
+  const std::string path = Settings.nifterm_dir + Settings.script_name + ".lsc";
+  platform::AtomicFile out(path);
+  write_head(out);
+  const std::string read_one = conference_group("RR");
+  const std::string reset = conference_group("RC ALL");
+  const std::string read_all = conference_group("MRE");
+  for (int n = 1; n <= 18 && out.ok(); ++n) {
+    if (Settings.news_selected[static_cast<std::size_t>(n)] != 0) {
+      write_news_block(out, n, read_one, reset, read_all);
+    }
+  }
+  write_tail(out);
+  if (out.commit()) return true;
+  std::string text = jp(u8"スクリプト「");
+  text += path;
+  text += jp(u8"」を書き込めませんでした。\n理由: ");
+  text += platform::describe_error(out.error());
+  platform::message_box(text);
+  return false;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// Every choice of the user, held once for the whole run, and the paths fixed at start-up.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct SettingsRecord {
+  double use_mn150 = 0;     // non-zero: the 150-character newspaper; set only by the file
+  std::string nifterm_dir;  // with its trailing separator, or empty
+  std::array<std::int16_t, 19> news_selected{};  // elements 1 to 18; 0 is never used
+  std::int16_t script_type = 0;                  // 0: log in again afterwards; otherwise log off
+  std::int16_t read_mode = 1;  // 0: all unread items; otherwise the newest read_count
+  std::int16_t read_count = 1;
+  std::int16_t reset_unread = 1;  // exactly 1: reset the unread count after reading
+  std::string nifty_id;
+  std::string nifty_password;
+  std::string script_name = "osterlin";
+};
+
+extern SettingsRecord Settings;
+extern std::string app_dir;   // the executable's directory, ending in one separator
+extern std::string ini_path;  // app_dir + the settings file name
+
+inline constexpr const char* kSettingsFileName = "TALVENKO.INI";
+inline constexpr const char* kHelpFileName = "TRESKALO.TXT";
+
+// Gives news_selected its 18 elements, all 0.
+void dimension_news_selected();
+
+// Sets app_dir and ini_path from the executable's directory.
+void init_paths();
+
+// Sets app_dir and ini_path as if the program were in `dir` (tools and tests).
+void set_app_dir(const std::string& dir);
+
+// Reads the settings file over Settings; writes it first when it is missing.
+void load_settings();
+
+// Writes the whole settings file from Settings; tells the user when that fails.
+void save_settings();
+
+// Trims `text` in place and returns it encoded (mode 0) or decoded (any other mode).
+std::string text_codec(std::string& text, std::int16_t mode);

@@ -1,0 +1,113 @@
+#include "settings/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/platform.h"
+
+std::string Str(std::int64_t x) {
+  std::string text = x < 0 ? "" : " ";
+  text += std::to_string(x);
+  return text;
+}
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (platform::is_lead_byte(c)) {
+      ++i;
+    } else if (c >= 'a' && c <= 'z') {
+      out[i] = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return out;
+}
+
+double Val(std::string_view text) {
+  // Collect the number's characters with blanks dropped, then let from_chars read them so the
+  // result does not depend on the locale.
+  std::string number;
+  std::size_t i = 0;
+  auto skip_blanks = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  };
+  auto take_digits = [&] {
+    std::size_t taken = 0;
+    for (skip_blanks(); i < text.size() && text[i] >= '0' && text[i] <= '9'; skip_blanks()) {
+      number += text[i++];
+      ++taken;
+    }
+    return taken;
+  };
+  skip_blanks();
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::size_t digits = take_digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    number += '.';
+    digits += take_digits();
+  }
+  if (digits == 0) return 0.0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    const std::size_t mark = i;
+    const std::size_t kept = number.size();
+    ++i;
+    skip_blanks();
+    number += 'e';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
+    if (take_digits() == 0) {
+      number.resize(kept);
+      i = mark;
+    }
+  }
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    // Too large gives an infinity, too small a zero, as the reader of the digits would.
+    const bool tiny = number.find("e-") != std::string::npos;
+    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  }
+  (void)end;
+  return negative ? -value : value;
+}
+
+std::optional<std::int16_t> ValInt16(std::string_view text) {
+  const double rounded = std::nearbyint(Val(text));  // the default mode rounds half to even
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) return std::nullopt;
+  return static_cast<std::int16_t>(rounded);
+}
+
+std::string number_text(double x) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);
+  if (ec != std::errc()) return "0";
+  return std::string(buf, end);
+}
+
+std::size_t last_separator(std::string_view path, char separator) {
+  std::size_t found = std::string_view::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (platform::is_lead_byte(static_cast<unsigned char>(path[i]))) {
+      ++i;
+    } else if (path[i] == separator) {
+      found = i;
+    }
+  }
+  return found;
+}
+
+std::string directory_part(std::string_view path, char separator) {
+  const std::size_t cut = last_separator(path, separator);
+  if (cut == std::string_view::npos) return {};
+  return Trim(path.substr(0, cut + 1));
+}

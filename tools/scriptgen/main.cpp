@@ -1,0 +1,30 @@
+// scriptgen DIR: does what a press of the generate button does right after start-up, with DIR
+// as the program's directory. Messages go to standard error, one per line.
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "platform/platform.h"
+#include "script/script.h"
+#include "settings/settings.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: scriptgen DIR\n";
+    return 2;
+  }
+  platform::set_message_handler([](const std::string& text) {
+    std::string line = platform::cp932_to_utf8(text).value_or(text);
+    for (char& c : line) {
+      if (c == '\n') c = ' ';
+    }
+    std::cerr << line << '\n';
+  });
+  const std::string dir(argv[1]);
+  set_app_dir(platform::utf8_to_cp932(dir).value_or(dir));
+  dimension_news_selected();
+  load_settings();
+  save_settings();
+  return generate_script() ? 0 : 1;
+}
