@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a profile needs, only those that are missing.
+#   install-deps.sh run   - build and start the program
+#   install-deps.sh test  - everything the test command uses
+set -euo pipefail
+
+run_pkgs=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxkbcommon-dev
+  fonts-ipafont fonts-ipaexfont)
+test_pkgs=("${run_pkgs[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  clang-format python3 strace util-linux xxd
+  g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 googletest)
+
+case "${1:-}" in
+  run) pkgs=("${run_pkgs[@]}") ;;
+  test) pkgs=("${test_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}" >&2
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
