@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "script/script.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GoldenCase {
+  const char* name;  // also the golden file's base name
+  void (*setup)(SettingsRecord&);
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
+void select(SettingsRecord& s, std::initializer_list<int> conferences) {
+  for (int i : conferences) s.news_selected[static_cast<std::size_t>(i)] = 1;
+}
+
+const GoldenCase kGoldenCases[] = {
+    {"defaults_no_conference", [](SettingsRecord&) {}},
+    {"typical_1_and_3",
+     [](SettingsRecord& s) {
+       s.nifty_id = "AB123456";
+       s.nifty_password = "secret";
+       select(s, {1, 3});
+     }},
+    {"all18_count3_reset",
+     [](SettingsRecord& s) {
+       s.nifty_id = "ZZ";
+       s.nifty_password = "p";
+       s.read_count = 3;
+       for (int i = 1; i <= 18; ++i) s.news_selected[static_cast<std::size_t>(i)] = 1;
+     }},
+    {"read_all",
+     [](SettingsRecord& s) {
+       s.read_mode = 0;  // reset_unread stays 1: read-all never resets
+       select(s, {1, 3});
+     }},
+    {"read_n_no_reset",
+     [](SettingsRecord& s) {
+       s.read_count = 2;
+       s.reset_unread = 0;
+       select(s, {2});
+     }},
+    {"count_zero",
+     [](SettingsRecord& s) {
+       s.read_count = 0;
+       select(s, {5});
+     }},
+    {"count_negative",
+     [](SettingsRecord& s) {
+       s.read_count = -2;
+       select(s, {18});
+     }},
+    {"mn150",
+     [](SettingsRecord& s) {
+       s.use_mn150 = 1;
+       select(s, {4});
+     }},
+    {"logoff",
+     [](SettingsRecord& s) {
+       s.script_type = 1;
+       select(s, {12});
+     }},
+    {"quotes",
+     [](SettingsRecord& s) {
+       s.nifty_id = "A\"B";
+       s.nifty_password = "\"x\"";
+     }},
+};
+
+class ScriptTest : public ::testing::Test, public test::CoreFixture {
+ protected:
+  ScriptTest() {
+    nifterm = home.path() / "nifterm";
+    fs::create_directory(nifterm);
+    test::write_file(nifterm / "nifterm.exe", "");
+    Settings.nifterm_dir =
+        platform::utf8_to_cp932(nifterm.string()).value() + platform::kDirSeparator;
+  }
+  fs::path script() const { return nifterm / "osterlin.lsc"; }
+  fs::path nifterm;
+};
+
+class GoldenScriptTest : public ScriptTest, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(GoldenScriptTest, WritesTheTemplateByteForByte) {
+  GetParam().setup(Settings);
+  const SettingsRecord before = Settings;
+  ASSERT_TRUE(generate_script());
+  const fs::path golden =
+      fs::path(VSM_SOURCE_DIR) / "tests/golden" / (std::string(GetParam().name) + ".lsc");
+  ASSERT_TRUE(fs::exists(golden)) << golden;
+  EXPECT_EQ(test::read_file(script()), test::read_file(golden));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(Settings.script_name, before.script_name);
+  EXPECT_EQ(Settings.nifty_id, before.nifty_id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenScriptTest, ::testing::ValuesIn(kGoldenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptTest, MissingNiftermIsRefusedBeforeAnythingIsWritten) {
+  fs::remove(nifterm / "nifterm.exe");
+  test::write_file(script(), "old");
+  EXPECT_FALSE(generate_script());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], test::sj(u8"Nifterm の位置を正しく設定して下さい"));
+  EXPECT_EQ(focus_requests, 1);
+  EXPECT_EQ(test::read_file(script()), "old");
+}
+
+TEST_F(ScriptTest, NiftermIsFoundInAnyLetterCase) {
+  fs::remove(nifterm / "nifterm.exe");
+  test::write_file(nifterm / "NIFTERM.EXE", "");
+  EXPECT_TRUE(generate_script());
+  EXPECT_TRUE(fs::exists(script()));
+}
+
+TEST_F(ScriptTest, ADirectoryNamedLikeNiftermDoesNotCount) {
+  fs::remove(nifterm / "nifterm.exe");
+  fs::create_directory(nifterm / "nifterm.exe");
+  EXPECT_FALSE(generate_script());
+  EXPECT_EQ(focus_requests, 1);
+}
+
+TEST_F(ScriptTest, RunningTwiceReplacesTheFileWhole) {
+  test::write_file(script(), std::string(100000, 'x'));
+  select(Settings, {1});
+  ASSERT_TRUE(generate_script());
+  const std::string first = test::read_file(script());
+  Settings.news_selected.fill(0);
+  ASSERT_TRUE(generate_script());
+  const std::string second = test::read_file(script());
+  EXPECT_LT(second.size(), first.size());
+  EXPECT_EQ(second.find('x'), std::string::npos);
+  EXPECT_EQ(second.substr(second.size() - 2), "\r\n");
+}
+
+TEST_F(ScriptTest, ScriptIsOwnerOnlyAndNoTemporaryStays) {
+  ASSERT_TRUE(generate_script());
+  EXPECT_EQ(fs::status(script()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  for (const auto& e : fs::directory_iterator(nifterm)) {
+    EXPECT_TRUE(e.path().filename() == "nifterm.exe" || e.path() == script()) << e.path();
+  }
+}
+
+TEST_F(ScriptTest, LargestCountEndsTheGroupLoopCleanly) {
+  Settings.read_count = 32767;
+  select(Settings, {1});
+  ASSERT_TRUE(generate_script());
+  const std::string text = test::read_file(script());
+  std::size_t groups = 0;
+  for (auto at = text.find("send \"RR\\r\""); at != std::string::npos;
+       at = text.find("send \"RR\\r\"", at + 1)) {
+    ++groups;
+  }
+  EXPECT_EQ(groups, 32767u);
+  EXPECT_NE(text.find("send \"RC ALL\\r\""), std::string::npos);
+}
+
+TEST_F(ScriptTest, SymlinkAtTheScriptNameIsReplacedNotFollowed) {
+  const fs::path victim = home.path() / "victim.txt";
+  test::write_file(victim, "keep me");
+  fs::create_symlink(victim, script());
+  ASSERT_TRUE(generate_script());
+  EXPECT_EQ(test::read_file(victim), "keep me");
+  EXPECT_FALSE(fs::is_symlink(script()));
+}
+
+TEST_F(ScriptTest, AFailedWriteIsToldAndKeepsTheOldFile) {
+  // A directory in the way of the rename: the write itself succeeds, the replacement fails.
+  fs::create_directory(script());
+  test::write_file(script() / "inside", "old");
+  EXPECT_FALSE(generate_script());
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string path = Settings.nifterm_dir + "osterlin.lsc";
+  const std::string expected =
+      test::sj(u8"スクリプト「") + path + test::sj(u8"」を書き込めませんでした。");
+  EXPECT_EQ(messages[0].rfind(expected, 0), 0u)
+      << platform::cp932_to_utf8(messages[0]).value_or("?");
+  EXPECT_EQ(test::read_file(script() / "inside"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(nifterm), fs::directory_iterator()), 2);
+}
+
+TEST_F(ScriptTest, UnusableScriptNamesAreRefusedWithoutTouchingAnything) {
+  const char* const names[] = {"",    "a/b",  "a\\b", "a:b",  "a*b",  "a?b",   "a\"b",   "a<b",
+                               "a>b", "a|b",  "a\tb", "\x7f", "CON",  "con",   "Prn",    "aux",
+                               "NUL", "COM1", "com9", "LPT1", "lpt9", "CON.x", "nul .y", "..\\x"};
+  for (const char* name : names) {
+    messages.clear();
+    Settings.script_name = name;
+    EXPECT_FALSE(generate_script()) << '"' << name << '"';
+    EXPECT_EQ(messages.size(), 1u) << '"' << name << '"';
+    EXPECT_EQ(focus_requests, 0);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(nifterm), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ScriptTest, UsualNamesAreAccepted) {
+  for (const std::string& name :
+       std::initializer_list<std::string>{"osterlin", "a b", " lead", "COM10", "CONSOLE", "LPT0",
+                                          "x.y", test::sj(u8"ソ表"), test::sj(u8"ｽｸﾘﾌﾟﾄ")}) {
+    EXPECT_EQ(script_name_problem(name), "") << platform::cp932_to_utf8(name).value_or("?");
+  }
+  Settings.script_name = test::sj(u8"ソ表");  // second bytes 0x5C, which are no separators
+  ASSERT_TRUE(generate_script());
+  EXPECT_TRUE(fs::exists(nifterm / u8"ソ表.lsc"));
+}
+
+TEST_F(ScriptTest, EmptyNiftermDirMeansTheCurrentDirectory) {
+  const fs::path cwd = fs::current_path();
+  fs::current_path(nifterm);
+  Settings.nifterm_dir.clear();
+  const bool made = generate_script();
+  fs::current_path(cwd);
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(fs::exists(script()));
+}
+
+}  // namespace

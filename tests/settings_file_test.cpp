@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+#include "settings/text.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDefaultFile =
+    "MN150 = 0\r\n"
+    "ZAURUS = \r\n"
+    "NIFTERM = \r\n"
+    "NEWSDATA01 =  0\r\nNEWSDATA02 =  0\r\nNEWSDATA03 =  0\r\nNEWSDATA04 =  0\r\n"
+    "NEWSDATA05 =  0\r\nNEWSDATA06 =  0\r\nNEWSDATA07 =  0\r\nNEWSDATA08 =  0\r\n"
+    "NEWSDATA09 =  0\r\nNEWSDATA10 =  0\r\nNEWSDATA11 =  0\r\nNEWSDATA12 =  0\r\n"
+    "NEWSDATA13 =  0\r\nNEWSDATA14 =  0\r\nNEWSDATA15 =  0\r\nNEWSDATA16 =  0\r\n"
+    "NEWSDATA17 =  0\r\nNEWSDATA18 =  0\r\n"
+    "MAINICHI = \r\n"
+    "SCRIPTTYPE =  0\r\n"
+    "MIDOKU =  1\r\n"
+    "MIDOKUNUM =  1\r\n"
+    "MIDOKURC =  1\r\n"
+    "SCRIPTNAME = osterlin\r\n";
+
+bool same(const SettingsRecord& a, const SettingsRecord& b) {
+  return a.use_mn150 == b.use_mn150 && a.nifterm_dir == b.nifterm_dir &&
+         a.news_selected == b.news_selected && a.script_type == b.script_type &&
+         a.read_mode == b.read_mode && a.read_count == b.read_count &&
+         a.reset_unread == b.reset_unread && a.nifty_id == b.nifty_id &&
+         a.nifty_password == b.nifty_password && a.script_name == b.script_name;
+}
+
+class SettingsFileTest : public ::testing::Test, public test::CoreFixture {
+ protected:
+  fs::path ini() const { return home.path() / "TALVENKO.INI"; }
+  // Loads `text` as the settings file over the current record.
+  void load(const std::string& text) {
+    test::write_file(ini(), text);
+    load_settings();
+  }
+};
+
+TEST_F(SettingsFileTest, FirstStartWritesTheDefaultsAndKeepsThem) {
+  load_settings();
+  EXPECT_EQ(test::read_file(ini()), kDefaultFile);
+  EXPECT_TRUE(same(Settings, SettingsRecord{}));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(fs::status(ini()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(SettingsFileTest, EveryFieldSurvivesSaveAndLoad) {
+  Settings.use_mn150 = 1;
+  Settings.nifterm_dir = test::sj(u8"C:\\ソフト\\表計算\\");
+  for (int i = 1; i <= 18; ++i) Settings.news_selected[static_cast<std::size_t>(i)] = i % 3;
+  Settings.script_type = 1;
+  Settings.read_mode = 0;
+  Settings.read_count = -32768;
+  Settings.reset_unread = 0;
+  Settings.nifty_id = "  ABC12345 ";
+  Settings.nifty_password = test::sj(u8" p= ass　word ");
+  Settings.script_name = test::sj(u8"ｽｸﾘﾌﾟﾄ");
+  save_settings();
+  EXPECT_EQ(Settings.nifty_id, "ABC12345");  // the save trims the two secrets in place
+  EXPECT_EQ(Settings.nifty_password, test::sj(u8"p= ass　word"));
+  const SettingsRecord saved = Settings;
+  Settings = SettingsRecord{};
+  load_settings();
+  EXPECT_TRUE(same(Settings, saved));
+  const std::string file = test::read_file(ini());
+  EXPECT_EQ(file.find("ABC12345"), std::string::npos);
+  EXPECT_EQ(file.find("ass"), std::string::npos);
+  EXPECT_NE(file.find("MIDOKUNUM = -32768\r\n"), std::string::npos);
+  EXPECT_NE(file.find("MIDOKURC =  0\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, ReaderToleratesBlanksOrderAndRepeats) {
+  load(
+      "   MN150=1\r\n"
+      "SCRIPTTYPE =  7\r\n"
+      "  SCRIPTTYPE   =   3  \r\n"  // a later line wins
+      "NIFTERM =  C:\\A=B\\  \r\n"  // only the first "=" separates
+      "SCRIPTNAME = ab \r\n"
+      "= 5\r\n"
+      "UNKNOWN = 9\r\n"
+      "no separator here\r\n"
+      "\r\n"
+      "midokunum = 12\r\n");
+  EXPECT_EQ(Settings.use_mn150, 1);
+  EXPECT_EQ(Settings.script_type, 3);
+  EXPECT_EQ(Settings.nifterm_dir, "C:\\A=B\\");
+  EXPECT_EQ(Settings.script_name, "ab");
+  EXPECT_EQ(Settings.read_count, 12);
+  EXPECT_EQ(Settings.read_mode, 1);  // missing keys keep what was there
+  EXPECT_EQ(Settings.reset_unread, 1);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SettingsFileTest, Mn150ReadsWithAnyBlanks) {
+  for (const char* line : {"MN150=1", "MN150 = 1", "MN150 =  1", "  MN150   =    1  "}) {
+    Settings.use_mn150 = 0;
+    load(std::string(line) + "\r\n");
+    EXPECT_EQ(Settings.use_mn150, 1) << line;
+  }
+}
+
+TEST_F(SettingsFileTest, NewsKeysNeedExactlyTwoDigitsFrom01To18) {
+  load(
+      "NEWSDATA1 = 1\r\nNEWSDATA00 = 1\r\nNEWSDATA19 = 1\r\nNEWSDATA001 = 1\r\n"
+      "NEWSDATA0A = 1\r\nNEWSDATA09 = 1\r\nNEWSDATA18 = 2\r\n");
+  std::array<std::int16_t, 19> expected{};
+  expected[9] = 1;
+  expected[18] = 2;
+  EXPECT_EQ(Settings.news_selected, expected);
+}
+
+TEST_F(SettingsFileTest, NumbersRoundHalfToEvenAndOutOfRangeKeepsTheField) {
+  struct Case {
+    const char* value;
+    std::int16_t expected;
+  } const cases[] = {
+      {"2.5", 2},          {"3.5", 4},       {"abc", 0},         {"", 0},
+      {"  -7", -7},        {"32767", 32767}, {"-32768", -32768}, {"32767.5", 5},
+      {"32768", 5},        {"-32769", 5},    {"1e9", 5},         {"99999999999999999999999", 5},
+      {"-32768.5", -32768}};
+  for (const Case& c : cases) {
+    Settings.read_count = 5;
+    load(std::string("MIDOKUNUM =") + c.value + "\r\n");
+    EXPECT_EQ(Settings.read_count, c.expected) << '"' << c.value << '"';
+  }
+}
+
+TEST_F(SettingsFileTest, LineEndsOfEveryKindAreAccepted) {
+  load("SCRIPTTYPE = 1\nMIDOKU = 0\rMIDOKUNUM = 9\r\nSCRIPTNAME = last");
+  EXPECT_EQ(Settings.script_type, 1);
+  EXPECT_EQ(Settings.read_mode, 0);
+  EXPECT_EQ(Settings.read_count, 9);
+  EXPECT_EQ(Settings.script_name, "last");
+}
+
+TEST_F(SettingsFileTest, MalformedBytesNeitherCrashNorLeakIntoOtherFields) {
+  std::string file = "SCRIPTNAME = a\x81\r\n";  // a lone lead byte before the line end
+  file += std::string("MAINICHI = \x82", 12) + "\r\n";
+  file += std::string("NIFTERM = x\0y", 13) + "\r\n";
+  file += "SCRIPTTYPE = " + std::string(10 * 1024 * 1024, '7') + "\r\n";
+  file += "MIDOKU = \x80\xA0\xFD\xFE\xFF\r\n";
+  file += std::string(1 << 20, '=') + "\r\n";
+  load(file);
+  EXPECT_EQ(Settings.script_name, "a\x81");
+  EXPECT_EQ(Settings.nifterm_dir, std::string("x\0y", 3));
+  EXPECT_EQ(Settings.script_type, 0);  // too large: kept
+  EXPECT_EQ(Settings.read_mode, 0);    // no number: 0
+  // And what was read is written back in a form that reads the same.
+  save_settings();
+  const SettingsRecord once = Settings;
+  const std::string written = test::read_file(ini());
+  load_settings();
+  save_settings();
+  EXPECT_TRUE(same(Settings, once));
+  EXPECT_EQ(test::read_file(ini()), written);
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsToldOnceAndChangesNothing) {
+  set_app_dir(home.dir() + "missing" + platform::kDirSeparator);
+  Settings.nifty_id = "KEEP";
+  save_settings();
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string expected =
+      test::sj(u8"設定ファイル「") + ini_path + test::sj(u8"」を保存できませんでした。");
+  EXPECT_EQ(messages[0].rfind(expected, 0), 0u);
+  EXPECT_EQ(Settings.nifty_id, "KEEP");
+  messages.clear();
+  load_settings();  // missing and not creatable: one message, the defaults stay
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(same(Settings, [] {
+    SettingsRecord r;
+    r.nifty_id = "KEEP";
+    return r;
+  }()));
+}
+
+TEST(TextCodec, TrimsTheCallersTextAndKeepsItsLength) {
+  std::string text = "  ab  ";
+  const std::string encoded = text_codec(text, 0);
+  EXPECT_EQ(text, "ab");
+  EXPECT_EQ(encoded.size(), 2u);
+  EXPECT_NE(encoded, "ab");
+  std::string back = encoded;
+  EXPECT_EQ(text_codec(back, 1), "ab");
+  std::string empty = "   ";
+  EXPECT_EQ(text_codec(empty, 0), "");
+}
+
+// Every character CP932 defines, alone and between others, must come back exactly and must
+// never encode to something the reader would trim or split on.
+TEST(TextCodec, EveryCp932CharacterSurvivesAndStaysReadable) {
+  std::vector<std::string> characters;
+  for (int c = 0x20; c <= 0xFF; ++c) {
+    const std::string s(1, static_cast<char>(c));
+    if (c != 0x7F && platform::cp932_to_utf8(s)) characters.push_back(s);
+  }
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const std::string s{static_cast<char>(lead), static_cast<char>(trail)};
+      if (platform::cp932_to_utf8(s)) characters.push_back(s);
+    }
+  }
+  ASSERT_GT(characters.size(), 7000u);  // the table is really there
+  for (const std::string& ch : characters) {
+    for (const std::string& text : {ch, "a" + ch + "b", ch + ch}) {
+      std::string input = text;
+      std::string encoded = text_codec(input, 0);
+      ASSERT_EQ(encoded.size(), Trim(text).size());
+      ASSERT_EQ(encoded.find_first_of("\r\n"), std::string::npos);
+      ASSERT_EQ(encoded, Trim(encoded));
+      std::string round = encoded;
+      ASSERT_EQ(text_codec(round, 1), Trim(text)) << std::hex << int(uint8_t(ch[0]));
+    }
+  }
+}
+
+TEST(TextCodec, DecodingUndoesEncodingOnArbitraryBytes) {
+  std::string bytes;
+  for (int i = 0; i < 256 * 3; ++i) bytes += static_cast<char>((i * 37 + i / 256) & 0xFF);
+  bytes = Trim(bytes);
+  std::string copy = bytes;
+  std::string encoded = text_codec(copy, 0);
+  EXPECT_EQ(text_codec(encoded, 1), bytes);
+}
+
+}  // namespace

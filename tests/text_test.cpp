@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "settings/settings.h"
+#include "settings/text.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(Text, StrHasABlankForNonNegativeNumbers) {
+  EXPECT_EQ(Str(0), " 0");
+  EXPECT_EQ(Str(3), " 3");
+  EXPECT_EQ(Str(32767), " 32767");
+  EXPECT_EQ(Str(-2), "-2");
+  EXPECT_EQ(Str(-32768), "-32768");
+}
+
+TEST(Text, TrimRemovesOnlyOuterBlanks) {
+  EXPECT_EQ(Trim("  ab  "), "ab");
+  EXPECT_EQ(Trim("a b"), "a b");
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_EQ(Trim(""), "");
+  EXPECT_EQ(Trim("\tx\t"), "\tx\t");
+  EXPECT_EQ(Trim(test::sj(u8"　x　")), test::sj(u8"　x　"));  // the full-width blank stays
+}
+
+TEST(Text, UpperCaseLeavesTwoByteCharactersAlone) {
+  EXPECT_EQ(UpperCase("ab1z"), "AB1Z");
+  // The second byte of ａ (82 81) and of ソ (83 5C) must not be touched.
+  EXPECT_EQ(UpperCase(test::sj(u8"aソa")), test::sj(u8"AソA"));
+  EXPECT_EQ(UpperCase("\x83"
+                      "a"),
+            "\x83"
+            "a");
+}
+
+TEST(Text, ValReadsTheLeadingNumber) {
+  struct Case {
+    const char* text;
+    double value;
+  } const cases[] = {
+      {"12abc", 12},  {" 7", 7},       {"abc", 0},     {"", 0},       {"2.5", 2.5},
+      {"-3", -3},     {"  -  4", -4},  {"1 2 3", 123}, {".5", 0.5},   {"5.", 5},
+      {"1e3", 1000},  {"1E+2x", 100},  {"12e", 12},    {"7e-1", 0.7}, {"+8", 8},
+      {"--1", 0},     {"-", 0},        {".", 0},       {"0x10", 0},   {"\t9", 9},
+      {"1.5.5", 1.5}, {"3 .25", 3.25},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_TRUE(std::isinf(Val(std::string(400, '9'))));
+  EXPECT_EQ(Val("1e-999"), 0.0);
+}
+
+TEST(Text, ValInt16RoundsHalfToEvenWithinRange) {
+  struct Case {
+    const char* text;
+    std::optional<std::int16_t> value;
+  } const cases[] = {
+      {"2.5", 2},       {"3.5", 4},       {"-2.5", -2},       {"0.5", 0},      {"1.5", 2},
+      {"2.51", 3},      {"32767", 32767}, {"32767.4", 32767}, {"32767.5", {}}, {"-32768.5", -32768},
+      {"-32768.6", {}}, {"40000", {}},    {"1e300", {}},      {"x", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValInt16(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Text, NumberTextReadsBackAsTheSameNumber) {
+  for (double x : {0.0, 1.0, -1.0, 1.5, 0.1, 1e300, -2.5e-7, 12345.678}) {
+    EXPECT_EQ(Val(number_text(x)), x) << number_text(x);
+  }
+  EXPECT_EQ(number_text(0), "0");
+  EXPECT_EQ(number_text(1), "1");
+}
+
+TEST(Text, LastSeparatorCountsWholeCharacters) {
+  // ソ is 83 5C and 表 is 95 5C: their second byte is the backslash's code.
+  const std::string so = test::sj(u8"C:\\ソ\\nifterm.exe");
+  EXPECT_EQ(directory_part(so, '\\'), test::sj(u8"C:\\ソ\\"));
+  EXPECT_EQ(directory_part(test::sj(u8"C:\\NIFTERM\\表"), '\\'), "C:\\NIFTERM\\");
+  EXPECT_EQ(directory_part(test::sj(u8"C:\\ソ表"), '\\'), "C:\\");
+  EXPECT_EQ(directory_part("A:\\nifterm.exe", '\\'), "A:\\");
+  EXPECT_EQ(directory_part("nifterm.exe", '\\'), "");
+  EXPECT_EQ(directory_part("", '\\'), "");
+  EXPECT_EQ(directory_part(" C:\\x\\ y", '\\'), "C:\\x\\");
+  EXPECT_EQ(directory_part("/home/a/nifterm.exe", '/'), "/home/a/");
+  EXPECT_EQ(last_separator(test::sj(u8"表"), '\\'), std::string::npos);
+}
+
+TEST(Paths, AppDirGetsExactlyOneSeparator) {
+  const char sep = platform::kDirSeparator;
+  const std::string root = sep == '\\' ? "C:\\" : "/";
+  set_app_dir(root);
+  EXPECT_EQ(app_dir, root);
+  EXPECT_EQ(ini_path, root + "TALVENKO.INI");
+  set_app_dir("dir");
+  EXPECT_EQ(app_dir, std::string("dir") + sep);
+  EXPECT_EQ(ini_path, std::string("dir") + sep + "TALVENKO.INI");
+  // A last character whose second byte looks like the separator still gets one.
+  const std::string so = test::sj(u8"ソ");
+  set_app_dir(so);
+  EXPECT_EQ(app_dir, so + sep);
+}
+
+TEST(Paths, InitPathsUsesTheExecutablesDirectory) {
+  init_paths();
+  ASSERT_FALSE(app_dir.empty());
+  EXPECT_EQ(app_dir.back(), platform::kDirSeparator);
+  EXPECT_TRUE(platform::file_exists(app_dir + "core_tests") ||
+              platform::file_exists(app_dir + "core_tests.exe"));
+  EXPECT_EQ(ini_path, app_dir + "TALVENKO.INI");
+}
+
+}  // namespace
