@@ -19,33 +19,40 @@
 namespace platform {
 namespace {
 
-std::optional<std::string> convert(const char* to, const char* from, std::string_view in) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string out;
-  out.resize(in.size() * 2 + 8);
-  char* src = const_cast<char*>(in.data());
-  std::size_t src_left = in.size();
-  char* dst = out.data();
-  std::size_t dst_left = out.size();
-  bool good = true;
-  while (src_left > 0) {
-    if (iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<std::size_t>(-1)) continue;
-    if (errno == E2BIG) {
+// One converter per direction and thread, opened once: opening costs more than converting a line.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  std::optional<std::string> operator()(std::string_view in) {
+    if (!ok()) return std::nullopt;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    std::string out(in.size() * 2 + 8, '\0');
+    char* src = const_cast<char*>(in.data());
+    std::size_t src_left = in.size();
+    char* dst = out.data();
+    std::size_t dst_left = out.size();
+    while (src_left > 0) {
+      if (iconv(cd_, &src, &src_left, &dst, &dst_left) != static_cast<std::size_t>(-1)) continue;
+      if (errno != E2BIG) return std::nullopt;  // EILSEQ or EINVAL: not a text of that form
       const std::size_t used = out.size() - dst_left;
       out.resize(out.size() * 2);
       dst = out.data() + used;
       dst_left = out.size() - used;
-      continue;
     }
-    good = false;  // EILSEQ or EINVAL: not a text of the source form
-    break;
+    out.resize(out.size() - dst_left);
+    return out;
   }
-  iconv_close(cd);
-  if (!good) return std::nullopt;
-  out.resize(out.size() - dst_left);
-  return out;
-}
+
+ private:
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t cd_;
+};
 
 // The native form of a CP932 path, or nothing when it is no valid CP932 text.
 std::optional<std::string> native(const std::string& path) {
@@ -111,11 +118,13 @@ void remove_stale_temps(const std::string& dir) {
 }  // namespace
 
 std::optional<std::string> cp932_to_utf8(std::string_view cp932) {
-  return convert("UTF-8", "CP932", cp932);
+  thread_local Converter to_utf8("UTF-8", "CP932");
+  return to_utf8(cp932);
 }
 
 std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
-  return convert("CP932", "UTF-8", utf8);
+  thread_local Converter to_cp932("CP932", "UTF-8");
+  return to_cp932(utf8);
 }
 
 std::string executable_dir() {
