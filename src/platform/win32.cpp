@@ -1,0 +1,497 @@
+// Windows side of the platform layer: paths are CP932 in the program and become UTF-16 at
+// every call into the system, so no path ever goes through the narrow (ANSI) API, whose code
+// page need not be 932 on the user's machine.
+
+// windows.h comes first: the other system headers build on it.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sddl.h>
+#include <shellapi.h>
+
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+constexpr UINT kCp932 = 932;
+// ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack: the target is a folder.
+constexpr DWORD kErrorIsDirectory = 336;
+
+std::optional<std::wstring> to_wide(UINT code_page, std::string_view in) {
+  if (in.empty()) return std::wstring();
+  if (in.size() > INT_MAX) return std::nullopt;
+  const int size = static_cast<int>(in.size());
+  const int n = ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), size, nullptr, 0);
+  if (n <= 0) return std::nullopt;
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  if (::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), size, out.data(), n) != n)
+    return std::nullopt;
+  return out;
+}
+
+// Strict: a character the code page cannot hold exactly fails the whole conversion.
+std::optional<std::string> from_wide(UINT code_page, std::wstring_view in) {
+  if (in.empty()) return std::string();
+  if (in.size() > INT_MAX) return std::nullopt;
+  const int size = static_cast<int>(in.size());
+  // UTF-8 takes neither flag nor default-character report; it has its own strict flag.
+  const bool utf8 = code_page == CP_UTF8;
+  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL used_default = FALSE;
+  BOOL* used_default_ptr = utf8 ? nullptr : &used_default;
+  const int n = ::WideCharToMultiByte(code_page, flags, in.data(), size, nullptr, 0, nullptr,
+                                      used_default_ptr);
+  if (n <= 0 || used_default) return std::nullopt;
+  std::string out(static_cast<std::size_t>(n), '\0');
+  if (::WideCharToMultiByte(code_page, flags, in.data(), size, out.data(), n, nullptr,
+                            used_default_ptr) != n ||
+      used_default)
+    return std::nullopt;
+  return out;
+}
+
+// For texts that are only shown: what cannot be held becomes '?'.
+std::string to_cp932_lossy(std::wstring_view in) {
+  if (in.empty() || in.size() > INT_MAX) return {};
+  const int size = static_cast<int>(in.size());
+  const int n = ::WideCharToMultiByte(kCp932, 0, in.data(), size, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(kCp932, 0, in.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// The UTF-16 form of a CP932 path; sets ERROR_NO_UNICODE_TRANSLATION when it is no CP932 text.
+std::optional<std::wstring> wide_path(const std::string& cp932_path) {
+  auto w = to_wide(kCp932, cp932_path);
+  if (!w) ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+  return w;
+}
+
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Length of the directory part of a CP932 path, its last separator included; the scan goes by
+// characters, so the second byte of a two-byte character never counts as a backslash.
+std::size_t directory_length(const std::string& path) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (is_lead_byte(c)) {
+      ++i;
+    } else if (c == '\\' || c == '/' || (c == ':' && i == 1)) {
+      length = i + 1;
+    }
+  }
+  return length;
+}
+
+DWORD attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
+
+bool is_regular(const std::wstring& path) {
+  const DWORD a = attributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool ascii_iequal(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    wchar_t x = a[i];
+    wchar_t y = b[i];
+    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
+    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+constexpr std::string_view kTempPrefix = ".vsm-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+bool process_is_gone(DWORD pid) {
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool gone = ::GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
+  ::CloseHandle(process);
+  return gone;
+}
+
+// Removes temporaries that a killed run of this program left in `dir` (CP932, with its
+// separator, or empty for the current directory).
+void remove_stale_temps(const std::string& dir) {
+  auto pattern = wide_path(dir + std::string(kTempPrefix) + "*" + std::string(kTempSuffix));
+  auto wide_dir = wide_path(dir);
+  if (!pattern || !wide_dir) return;
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW(pattern->c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  const DWORD self = ::GetCurrentProcessId();
+  const std::wstring prefix(kTempPrefix.begin(), kTempPrefix.end());
+  do {
+    const std::wstring_view name(found.cFileName);
+    if (!name.starts_with(prefix) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const wchar_t* digits = found.cFileName + prefix.size();
+    wchar_t* end = nullptr;
+    const unsigned long pid = std::wcstoul(digits, &end, 10);
+    if (end == digits || *end != L'-' || pid == 0 || pid > MAXDWORD) continue;
+    if (pid == self || !process_is_gone(static_cast<DWORD>(pid))) continue;
+    ::DeleteFileW((*wide_dir + found.cFileName).c_str());
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+}
+
+// Another process may hold the target briefly (a virus scanner, an indexer, an editor's
+// preview); these are the answers it causes, worth a few more tries.
+bool is_transient(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+constexpr int kReplaceTries = 5;
+constexpr DWORD kReplacePauseMs = 10;  // grows by this much per try: 10+20+30+40 = 100 ms
+
+// Owner-only access for new files, as far as the file system keeps access lists at all.
+class OwnerOnly final {
+ public:
+  OwnerOnly() {
+    if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
+                                                               &descriptor_, nullptr)) {
+      attributes_.nLength = sizeof attributes_;
+      attributes_.lpSecurityDescriptor = descriptor_;
+      attributes_.bInheritHandle = FALSE;
+    }
+  }
+  ~OwnerOnly() {
+    if (descriptor_ != nullptr) ::LocalFree(descriptor_);
+  }
+  OwnerOnly(const OwnerOnly&) = delete;
+  OwnerOnly& operator=(const OwnerOnly&) = delete;
+  SECURITY_ATTRIBUTES* get() { return descriptor_ != nullptr ? &attributes_ : nullptr; }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_{};
+};
+
+HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+}  // namespace
+
+std::optional<std::string> cp932_to_utf8(std::string_view cp932) {
+  auto w = to_wide(kCp932, cp932);
+  if (!w) return std::nullopt;
+  return from_wide(CP_UTF8, *w);
+}
+
+std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
+  auto w = to_wide(CP_UTF8, utf8);
+  if (!w) return std::nullopt;
+  return from_wide(kCp932, *w);
+}
+
+// The command line's arguments as UTF-8, taken from the wide command line: the narrow argv is
+// in the ANSI code page and has already lost what that code page cannot hold.
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) {
+    args.assign(argv, argv + argc);
+    return args;
+  }
+  for (int i = 0; i < count; ++i) args.push_back(from_wide(CP_UTF8, wide[i]).value_or(""));
+  ::LocalFree(wide);
+  return args;
+}
+
+std::string executable_dir() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return ".";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    if (path.size() >= 32768) return ".";
+    path.resize(path.size() * 2);
+  }
+  std::size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return ".";
+  // A drive's root keeps its backslash: "X:\" and not "X:", which would mean X's current dir.
+  if (cut == 2 && path[1] == L':') ++cut;
+  path.resize(cut);
+  if (auto dir = from_wide(kCp932, path)) return *dir;
+  // A name CP932 cannot hold may still have a short 8.3 alias that it can.
+  std::wstring alias(MAX_PATH, L'\0');
+  const DWORD n = ::GetShortPathNameW(path.c_str(), alias.data(), MAX_PATH);
+  if (n > 0 && n < MAX_PATH) {
+    alias.resize(n);
+    if (auto dir = from_wide(kCp932, alias)) return *dir;
+  }
+  // Otherwise it is passed on as well as it goes; its files then stay out of reach, which the
+  // first save reports.
+  return to_cp932_lossy(path);
+}
+
+bool file_exists(const std::string& path) {
+  auto w = wide_path(path);
+  return w && !w->empty() && is_regular(*w);
+}
+
+bool file_exists_any_case(const std::string& dir, const std::string& name) {
+  if (file_exists(dir + name)) return true;
+  // Windows compares names without regard to case, except in folders marked case-sensitive.
+  auto wide_dir = wide_path(dir);
+  auto wide_name = wide_path(name);
+  if (!wide_dir || !wide_name || wide_name->empty()) return false;
+  std::wstring pattern = *wide_dir;
+  if (!pattern.empty() && !is_separator(pattern.back()) && pattern.back() != L':') pattern += L'\\';
+  const std::size_t dir_length = pattern.size();
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool result = false;
+  do {
+    if (!ascii_iequal(found.cFileName, *wide_name)) continue;
+    if (is_regular(pattern.substr(0, dir_length) + found.cFileName)) {
+      result = true;
+      break;
+    }
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  return result;
+}
+
+std::string describe_error(int error_code) {
+  const char8_t* japanese = nullptr;
+  switch (static_cast<DWORD>(error_code)) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      japanese = u8"ディスクの空き容量が足りません";
+      break;
+    case ERROR_ACCESS_DENIED:
+      japanese = u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です";
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      japanese = u8"ほかのプログラムがファイルを使用中です";
+      break;
+    case ERROR_FILE_READ_ONLY:
+      japanese = u8"読み取り専用のファイルです";
+      break;
+    case ERROR_WRITE_PROTECT:
+      japanese = u8"読み取り専用の場所です";
+      break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      japanese = u8"フォルダが見つかりません";
+      break;
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_CRC:
+      japanese = u8"ディスクの読み書きに失敗しました";
+      break;
+    case ERROR_NO_UNICODE_TRANSLATION:
+      japanese = u8"パスに使えない文字が含まれています";
+      break;
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      japanese = u8"ファイル名またはパスが正しくありません";
+      break;
+    case kErrorIsDirectory:
+      japanese = u8"同じ名前のフォルダがあります";
+      break;
+    default:
+      japanese = u8"システムエラーが発生しました";
+      break;
+  }
+  std::string text = jp(japanese);
+  text += " (";
+  wchar_t* words = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error_code), 0, reinterpret_cast<LPWSTR>(&words), 0, nullptr);
+  std::wstring_view said(words != nullptr ? words : L"", n);
+  while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' ' ||
+                           said.back() == L'.' || said.back() == L'\x3002'))
+    said.remove_suffix(1);
+  std::string system_words = to_cp932_lossy(said);
+  if (words != nullptr) ::LocalFree(words);
+  text += system_words.empty() ? "error " + std::to_string(error_code) : system_words;
+  text += ")";
+  return text;
+}
+
+LineReader::LineReader(const std::string& path) {
+  auto w = wide_path(path);
+  if (!w) {
+    error_ = ERROR_NO_UNICODE_TRANSLATION;
+    return;
+  }
+  // Opened through CreateFileW rather than _wfopen: it tells the Win32 reason of a failure,
+  // and delete sharing lets another run replace the file while this one reads it.
+  HANDLE h = ::CreateFileW(w->c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error_ = static_cast<int>(::GetLastError());
+    return;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd == -1) {
+    ::CloseHandle(h);
+    error_ = ERROR_NOT_ENOUGH_MEMORY;
+    return;
+  }
+  file_ = ::_fdopen(fd, "rb");
+  if (file_ == nullptr) {
+    ::_close(fd);
+    error_ = ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+AtomicFile::AtomicFile(const std::string& path) {
+  target_ = path;
+  auto wide_target = wide_path(target_);
+  if (!wide_target) {
+    fail(ERROR_NO_UNICODE_TRANSLATION);
+    return;
+  }
+  if (wide_target->empty() || is_separator(wide_target->back())) {
+    fail(ERROR_INVALID_NAME);
+    return;
+  }
+  const std::string prefix = target_.substr(0, directory_length(target_)) +
+                             std::string(kTempPrefix) + std::to_string(::GetCurrentProcessId()) +
+                             "-";
+  OwnerOnly security;
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
+    temp_ = prefix + tag + std::string(kTempSuffix);
+    auto wide_temp = wide_path(temp_);
+    if (!wide_temp) break;
+    HANDLE h = ::CreateFileW(wide_temp->c_str(), GENERIC_WRITE, 0, security.get(), CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      handle_ = reinterpret_cast<std::intptr_t>(h);
+      buffer_.reserve(1 << 20);
+      return;
+    }
+    const DWORD e = ::GetLastError();
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) {
+      temp_.clear();
+      fail(static_cast<int>(e));
+      return;
+    }
+  }
+  temp_.clear();
+  fail(ERROR_FILE_EXISTS);
+}
+
+AtomicFile::~AtomicFile() {
+  if (!committed_) fail(error_ != 0 ? error_ : ERROR_CANCELLED);
+}
+
+void AtomicFile::write(std::string_view bytes) {
+  if (error_ != 0) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= (1u << 20)) flush_buffer();
+}
+
+void AtomicFile::flush_buffer() {
+  const char* p = buffer_.data();
+  std::size_t left = buffer_.size();
+  while (left > 0 && error_ == 0) {
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!::WriteFile(as_handle(handle_), p, chunk, &written, nullptr)) {
+      fail(static_cast<int>(::GetLastError()));
+      break;
+    }
+    if (written == 0) {
+      fail(ERROR_DISK_FULL);
+      break;
+    }
+    p += written;
+    left -= written;
+  }
+  buffer_.clear();
+}
+
+void AtomicFile::fail(int error_code) {
+  if (error_ == 0) error_ = error_code;
+  if (handle_ != -1) {
+    ::CloseHandle(as_handle(handle_));
+    handle_ = -1;
+  }
+  if (!temp_.empty()) {
+    if (auto w = wide_path(temp_)) ::DeleteFileW(w->c_str());
+    temp_.clear();
+  }
+  buffer_.clear();
+}
+
+bool AtomicFile::commit() {
+  if (error_ != 0 || committed_) return false;
+  flush_buffer();
+  if (error_ != 0) return false;
+  if (!::FlushFileBuffers(as_handle(handle_))) {
+    fail(static_cast<int>(::GetLastError()));
+    return false;
+  }
+  const BOOL closed = ::CloseHandle(as_handle(handle_));
+  handle_ = -1;
+  if (!closed) {
+    fail(static_cast<int>(::GetLastError()));
+    return false;
+  }
+  const std::wstring from = *wide_path(temp_);
+  const std::wstring to = *wide_path(target_);
+  // Windows refuses to replace a read-only file with the same answer as for a file in use;
+  // telling the two apart here lets the user hear which one it is.
+  auto refusal = [&]() -> DWORD {
+    const DWORD a = attributes(to);
+    if (a == INVALID_FILE_ATTRIBUTES) return 0;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return kErrorIsDirectory;
+    if (a & FILE_ATTRIBUTE_READONLY) return ERROR_FILE_READ_ONLY;
+    return 0;
+  };
+  if (const DWORD e = refusal(); e != 0) {
+    fail(static_cast<int>(e));
+    return false;
+  }
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExW(from.c_str(), to.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      break;
+    }
+    DWORD e = ::GetLastError();
+    if (!is_transient(e) || attempt == kReplaceTries) {
+      if (e == ERROR_ACCESS_DENIED && refusal() != 0) e = refusal();
+      fail(static_cast<int>(e));
+      return false;
+    }
+    ::Sleep(kReplacePauseMs * static_cast<DWORD>(attempt));
+  }
+  temp_.clear();
+  committed_ = true;
+  remove_stale_temps(target_.substr(0, directory_length(target_)));
+  return true;
+}
+
+}  // namespace platform
