@@ -159,11 +159,34 @@ bool is_transient(DWORD error) {
 constexpr int kReplaceTries = 5;
 constexpr DWORD kReplacePauseMs = 10;  // grows by this much per try: 10+20+30+40 = 100 ms
 
-// Owner-only access for new files, as far as the file system keeps access lists at all.
+// The SDDL text of the running user's SID, or empty.
+std::wstring user_sid() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  std::wstring text;
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> info(size);
+  wchar_t* sid = nullptr;
+  if (size != 0 && ::GetTokenInformation(token, TokenUser, info.data(), size, &size) &&
+      ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid, &sid)) {
+    text = sid;
+    ::LocalFree(sid);
+  }
+  ::CloseHandle(token);
+  return text;
+}
+
+// Owner-only access for new files, as far as the file system keeps access lists at all. The
+// user's own SID, not the OWNER RIGHTS one: Wine maps only a known user to the Unix mode bits
+// and would otherwise make the file read-only, so that it could not even be deleted.
 class OwnerOnly final {
  public:
   OwnerOnly() {
-    if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
+    const std::wstring sid = user_sid();
+    if (sid.empty()) return;
+    const std::wstring sddl = L"D:P(A;;FA;;;" + sid + L")";
+    if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                                &descriptor_, nullptr)) {
       attributes_.nLength = sizeof attributes_;
       attributes_.lpSecurityDescriptor = descriptor_;
