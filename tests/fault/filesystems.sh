@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Real file-system faults: a full disk, a read-only mount, a directory that goes away after the
+# program looked into it, and names that are symbolic links or directories. After every run
+# each file is the earlier one or the whole new one, no temporary file is left, and what was
+# not replaced was told, naming the file. Needs root for the mounts, which live in a private
+# mount namespace and end with it.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+if [ -z "${VSM_FAULT_NAMESPACE:-}" ]; then
+  [ "$(id -u)" -eq 0 ] || die "run as root: the full and read-only disks are mounts"
+  bin=$(scriptgen_bin)
+  make_workdir
+  g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -shared -fPIC \
+    -o "$WORK/vanish_shim.so" "$ROOT/tests/fault/vanish_shim.cpp" -ldl ||
+    die "could not build the preload shim"
+  status=0
+  VSM_FAULT_NAMESPACE=1 WORK=$WORK BIN=$bin unshare --mount --propagation private -- \
+    bash "${BASH_SOURCE[0]}" || status=$?
+  exit $status
+fi
+
+scenarios=0
+refs=$WORK/refs
+
+# prepare APP NIF COUNT: earlier settings (pointing at NIF) and an earlier script.
+prepare() {
+  local app=$1 nif=$2 count=$3
+  mkdir -p "$app" "$nif"
+  find "$app" "$nif" -mindepth 1 -maxdepth 1 ! -name nifterm.exe -exec rm -rf {} +
+  heavy_settings "$app/TALVENKO.INI" "$nif/" "$count"
+  touch "$nif/nifterm.exe"
+  [ -e "$nif/osterlin.lsc" ] || old_script "$nif/osterlin.lsc"
+}
+
+# reference LABEL APP NIF COUNT: what an undisturbed run writes there, then the earlier files
+# again. The earlier files are kept under refs/LABEL too.
+reference() {
+  local label=$1 app=$2 nif=$3 count=$4
+  mkdir -p "$refs/$label"
+  prepare "$app" "$nif" "$count"
+  cp "$app/TALVENKO.INI" "$refs/$label/old.ini"
+  cp "$nif/osterlin.lsc" "$refs/$label/old.lsc"
+  "$BIN" "$app" 2>"$refs/$label/err" || die "$label: undisturbed run failed: $(cat "$refs/$label/err")"
+  cp "$app/TALVENKO.INI" "$refs/$label/new.ini"
+  cp "$nif/osterlin.lsc" "$refs/$label/new.lsc"
+  rm -f "$nif/osterlin.lsc"
+  prepare "$app" "$nif" "$count"
+}
+
+# run LABEL APP [env...]: the program under test, with its exit status and messages kept.
+run() {
+  local label=$1 app=$2
+  shift 2
+  RC=0
+  env "$@" "$BIN" "$app" 2>"$refs/$label/run.err" || RC=$?
+}
+
+# check LABEL APP NIF RC SETTINGS SCRIPT [DIR...]: the outcome against what is expected; the
+# extra directories are searched for temporary files too. NAMED_APP and NAMED_NIF give the
+# directories the messages must name when the files were moved away from them.
+check() {
+  local label=$1 app=$2 nif=$3 rc=$4 want_settings=$5 want_script=$6
+  shift 6
+  scenarios=$((scenarios + 1))
+  local err=$refs/$label/run.err ini=$app/TALVENKO.INI script=$nif/osterlin.lsc
+  local named_ini=${NAMED_APP:-$app}/TALVENKO.INI named_script=${NAMED_NIF:-$nif}/osterlin.lsc
+  local got_settings got_script problems=()
+  got_settings=$(state_of "$ini" "$refs/$label/old.ini" "$refs/$label/new.ini")
+  got_script=$(state_of "$script" "$refs/$label/old.lsc" "$refs/$label/new.lsc")
+  [ "$RC" -eq "$rc" ] || problems+=("exit status $RC, expected $rc")
+  [ "$got_settings" = "$want_settings" ] || problems+=("settings file $got_settings, expected $want_settings")
+  [ "$got_script" = "$want_script" ] || problems+=("script $got_script, expected $want_script")
+  local temps
+  temps=$(leftover_temps "$app" "$nif" "$@")
+  [ -z "$temps" ] || problems+=("temporary files left: $temps")
+  if [ "$want_settings" != new ]; then
+    grep -qF "$(settings_message "$named_ini")" "$err" || problems+=("settings failure not told")
+  fi
+  if [ "$rc" -ne 0 ]; then
+    grep -qF "$(script_message "$named_script")" "$err" || problems+=("script failure not told")
+  fi
+  if [ "$want_settings" = new ] && [ "$rc" -eq 0 ] && [ -s "$err" ]; then
+    problems+=("messages although all went well")
+  fi
+  if [ ${#problems[@]} -gt 0 ]; then
+    fail "$label: ${problems[*]}"
+    sed 's/^/  stderr: /' "$err" >&2
+  else
+    say "ok   $label: exit $RC, settings $got_settings, script $got_script"
+  fi
+}
+
+disk=$WORK/disk
+mkdir -p "$disk"
+
+# --- A full disk -------------------------------------------------------------------------
+small=$WORK/small # 64 KiB: the settings file's directory
+mkdir -p "$small"
+mount -t tmpfs -o size=64k,mode=755 tmpfs "$small"
+reference full-settings "$small/app" "$disk/nif1" 1
+dd if=/dev/zero of="$small/filler" bs=4k 2>/dev/null || true # until the disk is full
+run full-settings "$small/app"
+check full-settings "$small/app" "$disk/nif1" 0 old new
+
+medium=$WORK/medium # 8 MiB: the script's directory
+mkdir -p "$medium/nif"
+# The largest script (about 70 MB) cannot fit; its reference is made before the disk is small.
+reference full-largest "$disk/app2" "$medium/nif" 32767
+mount -t tmpfs -o size=8m,mode=755 tmpfs "$medium"
+prepare "$disk/app2" "$medium/nif" 32767
+used_before=$(df --output=used "$medium" | tail -1)
+run full-largest "$disk/app2"
+check full-largest "$disk/app2" "$medium/nif" 1 new old
+used_after=$(df --output=used "$medium" | tail -1)
+[ "$used_after" -eq "$used_before" ] ||
+  fail "full-largest: the failed write still holds $((used_after - used_before)) KiB"
+
+# An earlier script that leaves no room for old and new side by side.
+umount "$medium"
+mkdir -p "$medium/nif"
+reference full-no-room "$disk/app3" "$medium/nif" 1500
+mount -t tmpfs -o size=8m,mode=755 tmpfs "$medium"
+prepare "$disk/app3" "$medium/nif" 1500
+head -c 6000000 /dev/zero >"$medium/nif/osterlin.lsc"
+cp "$medium/nif/osterlin.lsc" "$refs/full-no-room/old.lsc"
+run full-no-room "$disk/app3"
+check full-no-room "$disk/app3" "$medium/nif" 1 new old
+
+# With room for both the same disk takes the new script.
+rm -f "$medium/nif/osterlin.lsc"
+old_script "$medium/nif/osterlin.lsc"
+cp "$medium/nif/osterlin.lsc" "$refs/full-no-room/old.lsc"
+run full-no-room "$disk/app3"
+check full-no-room "$disk/app3" "$medium/nif" 0 new new
+umount "$medium" "$small"
+
+# --- Read-only mounts --------------------------------------------------------------------
+# read_only DIR: DIR becomes a read-only view of itself.
+read_only() { mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"; }
+
+reference ro-settings "$disk/ro1/app" "$disk/ro1/nif" 1
+read_only "$disk/ro1/app"
+run ro-settings "$disk/ro1/app"
+check ro-settings "$disk/ro1/app" "$disk/ro1/nif" 0 old new
+umount "$disk/ro1/app"
+
+reference ro-script "$disk/ro2/app" "$disk/ro2/nif" 1
+read_only "$disk/ro2/nif"
+run ro-script "$disk/ro2/app"
+check ro-script "$disk/ro2/app" "$disk/ro2/nif" 1 new old
+umount "$disk/ro2/nif"
+
+reference ro-both "$disk/ro3" "$disk/ro3" 1
+read_only "$disk/ro3"
+run ro-both "$disk/ro3"
+check ro-both "$disk/ro3" "$disk/ro3" 1 old old
+umount "$disk/ro3"
+
+# --- A directory that goes away after the program looked into it -------------------------
+shim=(LD_PRELOAD="$WORK/vanish_shim.so")
+
+reference vanish-moved "$disk/v1/app" "$disk/v1/nif" 1
+run vanish-moved "$disk/v1/app" "${shim[@]}" VSM_VANISH_DIR="$disk/v1/nif" \
+  VSM_VANISH_TO="$disk/v1/moved"
+[ ! -e "$disk/v1/nif" ] || fail "vanish-moved: the program made its directory again"
+NAMED_NIF=$disk/v1/nif check vanish-moved "$disk/v1/app" "$disk/v1/moved" 1 new old
+
+reference vanish-removed "$disk/v2/app" "$disk/v2/nif" 1
+run vanish-removed "$disk/v2/app" "${shim[@]}" VSM_VANISH_DIR="$disk/v2/nif"
+scenarios=$((scenarios + 1))
+if [ "$RC" -ne 1 ] || [ -e "$disk/v2/nif" ] ||
+  ! grep -qF "$(script_message "$disk/v2/nif/osterlin.lsc")" "$refs/vanish-removed/run.err" ||
+  [ "$(state_of "$disk/v2/app/TALVENKO.INI" "$refs/vanish-removed/old.ini" \
+    "$refs/vanish-removed/new.ini")" != new ]; then
+  fail "vanish-removed: exit $RC, directory $([ -e "$disk/v2/nif" ] && echo back || echo gone)"
+  sed 's/^/  stderr: /' "$refs/vanish-removed/run.err" >&2
+else
+  say "ok   vanish-removed: exit 1, nothing made again, failure told"
+fi
+
+reference vanish-settings "$disk/v3/app" "$disk/v3/nif" 1
+run vanish-settings "$disk/v3/app" "${shim[@]}" VSM_VANISH_DIR="$disk/v3/app" \
+  VSM_VANISH_TO="$disk/v3/moved"
+NAMED_APP=$disk/v3/app check vanish-settings "$disk/v3/moved" "$disk/v3/nif" 0 old new
+
+# --- Names that are links or directories --------------------------------------------------
+reference link-to-file "$disk/l1/app" "$disk/l1/nif" 1
+printf 'victim\r\n' >"$disk/l1/victim"
+rm "$disk/l1/nif/osterlin.lsc"
+ln -s "$disk/l1/victim" "$disk/l1/nif/osterlin.lsc"
+run link-to-file "$disk/l1/app"
+check link-to-file "$disk/l1/app" "$disk/l1/nif" 0 new new
+[ "$(cat "$disk/l1/victim")" = $'victim\r' ] || fail "link-to-file: written through the link"
+
+reference link-dangling "$disk/l2/app" "$disk/l2/nif" 1
+rm "$disk/l2/nif/osterlin.lsc"
+ln -s "$disk/l2/nowhere/file" "$disk/l2/nif/osterlin.lsc"
+run link-dangling "$disk/l2/app"
+check link-dangling "$disk/l2/app" "$disk/l2/nif" 0 new new
+[ ! -e "$disk/l2/nowhere" ] || fail "link-dangling: the link's target was made"
+
+reference link-to-dir "$disk/l3/app" "$disk/l3/nif" 1
+mkdir -p "$disk/l3/victim"
+rm "$disk/l3/nif/osterlin.lsc"
+ln -s "$disk/l3/victim" "$disk/l3/nif/osterlin.lsc"
+run link-to-dir "$disk/l3/app"
+check link-to-dir "$disk/l3/app" "$disk/l3/nif" 0 new new
+[ -z "$(ls -A "$disk/l3/victim")" ] || fail "link-to-dir: wrote into the linked directory"
+
+reference link-settings "$disk/l4/app" "$disk/l4/nif" 1
+mv "$disk/l4/app/TALVENKO.INI" "$disk/l4/victim.ini"
+ln -s "$disk/l4/victim.ini" "$disk/l4/app/TALVENKO.INI"
+run link-settings "$disk/l4/app"
+check link-settings "$disk/l4/app" "$disk/l4/nif" 0 new new
+cmp -s "$disk/l4/victim.ini" "$refs/link-settings/old.ini" ||
+  fail "link-settings: written through the link"
+
+reference dir-at-name "$disk/d1/app" "$disk/d1/nif" 1
+rm "$disk/d1/nif/osterlin.lsc"
+mkdir "$disk/d1/nif/osterlin.lsc"
+touch "$disk/d1/nif/osterlin.lsc/inside"
+run dir-at-name "$disk/d1/app"
+scenarios=$((scenarios + 1))
+if [ "$RC" -ne 1 ] || [ "$(ls -A "$disk/d1/nif/osterlin.lsc")" != inside ] ||
+  [ -n "$(leftover_temps "$disk/d1")" ] ||
+  ! grep -qF "$(script_message "$disk/d1/nif/osterlin.lsc")" "$refs/dir-at-name/run.err"; then
+  fail "dir-at-name: exit $RC, directory holds: $(ls -A "$disk/d1/nif/osterlin.lsc")"
+  sed 's/^/  stderr: /' "$refs/dir-at-name/run.err" >&2
+else
+  say "ok   dir-at-name: exit 1, the directory untouched, failure told"
+fi
+
+say "file-system scenarios: $scenarios, failures: $FAILURES"
+[ "$FAILURES" -eq 0 ] || exit 1
