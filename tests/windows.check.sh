@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: the core's tests, the Windows-only tests, and scriptgen runs
+# that only the Windows API can answer (a drive's root, CP932 names whose second byte is 0x5C,
+# a file held open by another process), each script compared byte for byte with the Linux one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+jobs=$(nproc)
+export LC_ALL=C.UTF-8  # Wine takes the Unix side's names and arguments as UTF-8
+
+have_tools() {
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null &&
+    [ -f /usr/src/googletest/CMakeLists.txt ]
+}
+have_tools || tools/install-deps.sh test || true
+if ! have_tools; then
+  echo "SKIP: MinGW-w64 (posix), Wine or the GoogleTest sources could not be installed"
+  exit 0
+fi
+
+echo "--- building the windows-cross preset and a Linux scriptgen"
+cmake --preset windows-cross >/dev/null
+cmake --build --preset windows-cross -j "$jobs"
+cmake -S . -B build/win-helper-linux -DCMAKE_BUILD_TYPE=Release -DVSM_WITH_UI=OFF \
+  -DVSM_WITH_TESTS=OFF -DVSM_WITH_BENCH=OFF >/dev/null
+cmake --build build/win-helper-linux -j "$jobs" --target scriptgen
+bin=$src/build/windows-cross
+scriptgen_exe=$bin/tools/scriptgen.exe
+linux_scriptgen=$src/build/win-helper-linux/tools/scriptgen
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vsm-wine.XXXXXX")
+export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+echo "--- fresh Wine prefix in $WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+drive_c=$WINEPREFIX/drive_c
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok   $what"
+  else
+    echo "FAIL $what"
+    failures=$((failures + 1))
+  fi
+}
+sjis() { iconv -f UTF-8 -t CP932; }
+crlf() { sed 's/$/\r/'; }
+no_temporaries() { ! ls -A "$@" | grep -q '^\.vsm-'; }
+contains() { grep -qF -- "$2" "$1"; }  # contains FILE TEXT
+same_bytes() { cmp -- "$1" "$2"; }
+without_nifterm_line() { LC_ALL=C grep -av '^NIFTERM = ' "$1"; }
+
+echo "--- core tests"
+# These three look at what only POSIX has: permission bits (Windows reports 0666 or 0444),
+# and symbolic links (which Wine cannot make).
+posix_only="ScriptTest.ScriptIsOwnerOnlyAndNoTemporaryStays"
+posix_only+=":SettingsFileTest.FirstStartWritesTheDefaultsAndKeepsThem"
+posix_only+=":ScriptTest.SymlinkAtTheScriptNameIsReplacedNotFollowed"
+check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1 "--gtest_filter=-$posix_only"
+check "windows_tests.exe" wine "$bin/tests/windows/windows_tests.exe" --gtest_brief=1
+
+# A Linux run for the same settings: its script is what every Windows run must write.
+linux_script() {  # linux_script SETTINGS_UTF8 NAME -> path of the script written
+  local dir=$work/linux-$RANDOM
+  mkdir -p "$dir/nifterm"
+  : >"$dir/nifterm/nifterm.exe"
+  { printf '%s\n' "$1" | crlf; echo "NIFTERM = $dir/nifterm/" | crlf; } | sjis >"$dir/TALVENKO.INI"
+  "$linux_scriptgen" "$dir" >&2
+  echo "$dir/nifterm/$2"
+}
+
+echo "--- a program in a drive's root"
+mkdir "$work/xroot"
+ln -s "$work/xroot" "$WINEPREFIX/dosdevices/x:"
+cp "$bin/tests/windows/paths_probe.exe" "$work/xroot/"
+wine 'X:\paths_probe.exe' | tr -d '\r' >"$work/probe.out"
+check "app_dir is exactly X:\\" grep -qx 'app_dir=X:\\' "$work/probe.out"
+check "ini_path is X:\\TALVENKO.INI" grep -qx 'ini_path=X:\\TALVENKO.INI' "$work/probe.out"
+check "the settings file was written in X:\\ with 27 lines" \
+  test "$(grep -c $'\r$' "$work/xroot/TALVENKO.INI" 2>/dev/null)" = 27
+: >"$work/xroot/nifterm.exe"
+LC_ALL=C sed -i 's/^NIFTERM = .*/NIFTERM = X:\\\r/' "$work/xroot/TALVENKO.INI"
+check "scriptgen X:\\ writes X:\\osterlin.lsc" wine "$scriptgen_exe" 'X:\'
+expected=$(linux_script "" osterlin.lsc)
+check "  ... byte-identical to the Linux script" same_bytes "$work/xroot/osterlin.lsc" "$expected"
+check "  ... and leaves no temporary" no_temporaries "$work/xroot"
+
+echo "--- names with ソ and 表 (second byte 0x5C)"
+settings='MN150 = 1
+NEWSDATA01 =  1
+NEWSDATA03 =  1
+NEWSDATA18 =  1
+MIDOKUNUM = 3
+SCRIPTTYPE = 1
+MAINICHI = ABCDEF
+ZAURUS = pqrs
+SCRIPTNAME = ソ表'
+prog_unix="$drive_c/VSM/ソ表"
+nift_unix="$drive_c/ソフト/表計算"
+mkdir -p "$prog_unix" "$nift_unix"
+: >"$nift_unix/nifterm.exe"
+{ printf '%s\n' "$settings" | crlf; printf 'NIFTERM = C:\\ソフト\\表計算\\\r\n'; } | sjis \
+  >"$prog_unix/TALVENKO.INI"
+check "scriptgen C:\\VSM\\ソ表" wine "$scriptgen_exe" 'C:\VSM\ソ表'
+expected=$(linux_script "$settings" "ソ表.lsc")
+check "  ... the script ソ表.lsc lands beside nifterm.exe" test -f "$nift_unix/ソ表.lsc"
+check "  ... byte-identical to the Linux script" same_bytes "$nift_unix/ソ表.lsc" "$expected"
+check "  ... the settings file there is rewritten as on Linux" same_bytes \
+  <(without_nifterm_line "$prog_unix/TALVENKO.INI") \
+  <(without_nifterm_line "$(dirname "$(dirname "$expected")")/TALVENKO.INI")
+check "  ... with the Nifterm directory kept byte for byte" contains "$prog_unix/TALVENKO.INI" \
+  "$(printf 'NIFTERM = C:\\ソフト\\表計算\\\r' | sjis)"
+check "  ... and no temporaries" no_temporaries "$prog_unix" "$nift_unix"
+
+echo "--- NIFTERM.EXE in capitals, and a script that cannot be replaced"
+prog2="$drive_c/PROG2"
+upper="$drive_c/UPPER"
+mkdir -p "$prog2" "$upper"
+: >"$upper/NIFTERM.EXE"
+printf 'NIFTERM = C:\\UPPER\\\r\n' >"$prog2/TALVENKO.INI"
+check "NIFTERM.EXE is found" wine "$scriptgen_exe" 'C:\PROG2'
+expected=$(linux_script "" osterlin.lsc)
+check "  ... and the script written" same_bytes "$upper/osterlin.lsc" "$expected"
+
+cp "$upper/osterlin.lsc" "$work/old.lsc"
+printf 'NEWSDATA02 =  1\r\n' >>"$prog2/TALVENKO.INI"
+wine "$bin/tests/windows/holder.exe" 'C:\UPPER\osterlin.lsc' 'C:\UPPER\held' 3 &
+holder=$!
+for _ in $(seq 100); do [ -e "$upper/held" ] && break; sleep 0.05; done
+rc=0
+WINEDEBUG=-all,trace+file wine "$scriptgen_exe" 'C:\PROG2' 2>"$work/held.err" || rc=$?
+wait "$holder" || true
+check "a held script fails the run" test "$rc" = 1
+check "  ... with a message" contains "$work/held.err" "スクリプト「C:\\UPPER\\osterlin.lsc」を書き込めませんでした。"
+check "  ... naming the reason" contains "$work/held.err" "ほかのプログラムがファイルを使用中です"
+replaces=$(grep -c 'MoveFileWithProgressW.*osterlin\.lsc",[0-9a-f]*,[0-9a-f]*,0009)' \
+  "$work/held.err" || true)
+check "  ... after 5 tries of MoveFileExW(REPLACE_EXISTING|WRITE_THROUGH) (saw $replaces)" \
+  test "$replaces" = 5
+check "  ... the old script intact" same_bytes "$upper/osterlin.lsc" "$work/old.lsc"
+check "  ... no temporary left" no_temporaries "$upper"
+rm -f "$upper/held"
+check "once let go, the script is replaced" wine "$scriptgen_exe" 'C:\PROG2'
+check "  ... with the new text" contains "$upper/osterlin.lsc" "MES 2"
+
+chmod a-w "$upper/osterlin.lsc"  # Wine shows a file without write bits as read-only
+cp "$upper/osterlin.lsc" "$work/old.lsc"
+printf 'NEWSDATA04 =  1\r\n' >>"$prog2/TALVENKO.INI"
+rc=0
+wine "$scriptgen_exe" 'C:\PROG2' 2>"$work/ro.err" || rc=$?
+check "a read-only script fails the run" test "$rc" = 1
+check "  ... saying it is read-only" contains "$work/ro.err" "読み取り専用のファイルです"
+check "  ... the old script intact" same_bytes "$upper/osterlin.lsc" "$work/old.lsc"
+check "  ... no temporary left" no_temporaries "$upper"
+
+if [ "$failures" -ne 0 ]; then
+  echo "windows checks: $failures failed"
+  exit 1
+fi
+echo "windows checks: all passed"
