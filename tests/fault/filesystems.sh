@@ -20,76 +20,7 @@ if [ -z "${VSM_FAULT_NAMESPACE:-}" ]; then
   exit $status
 fi
 
-scenarios=0
 refs=$WORK/refs
-
-# prepare APP NIF COUNT: earlier settings (pointing at NIF) and an earlier script.
-prepare() {
-  local app=$1 nif=$2 count=$3
-  mkdir -p "$app" "$nif"
-  find "$app" "$nif" -mindepth 1 -maxdepth 1 ! -name nifterm.exe -exec rm -rf {} +
-  heavy_settings "$app/TALVENKO.INI" "$nif/" "$count"
-  touch "$nif/nifterm.exe"
-  [ -e "$nif/osterlin.lsc" ] || old_script "$nif/osterlin.lsc"
-}
-
-# reference LABEL APP NIF COUNT: what an undisturbed run writes there, then the earlier files
-# again. The earlier files are kept under refs/LABEL too.
-reference() {
-  local label=$1 app=$2 nif=$3 count=$4
-  mkdir -p "$refs/$label"
-  prepare "$app" "$nif" "$count"
-  cp "$app/TALVENKO.INI" "$refs/$label/old.ini"
-  cp "$nif/osterlin.lsc" "$refs/$label/old.lsc"
-  "$BIN" "$app" 2>"$refs/$label/err" || die "$label: undisturbed run failed: $(cat "$refs/$label/err")"
-  cp "$app/TALVENKO.INI" "$refs/$label/new.ini"
-  cp "$nif/osterlin.lsc" "$refs/$label/new.lsc"
-  rm -f "$nif/osterlin.lsc"
-  prepare "$app" "$nif" "$count"
-}
-
-# run LABEL APP [env...]: the program under test, with its exit status and messages kept.
-run() {
-  local label=$1 app=$2
-  shift 2
-  RC=0
-  env "$@" "$BIN" "$app" 2>"$refs/$label/run.err" || RC=$?
-}
-
-# check LABEL APP NIF RC SETTINGS SCRIPT [DIR...]: the outcome against what is expected; the
-# extra directories are searched for temporary files too. NAMED_APP and NAMED_NIF give the
-# directories the messages must name when the files were moved away from them.
-check() {
-  local label=$1 app=$2 nif=$3 rc=$4 want_settings=$5 want_script=$6
-  shift 6
-  scenarios=$((scenarios + 1))
-  local err=$refs/$label/run.err ini=$app/TALVENKO.INI script=$nif/osterlin.lsc
-  local named_ini=${NAMED_APP:-$app}/TALVENKO.INI named_script=${NAMED_NIF:-$nif}/osterlin.lsc
-  local got_settings got_script problems=()
-  got_settings=$(state_of "$ini" "$refs/$label/old.ini" "$refs/$label/new.ini")
-  got_script=$(state_of "$script" "$refs/$label/old.lsc" "$refs/$label/new.lsc")
-  [ "$RC" -eq "$rc" ] || problems+=("exit status $RC, expected $rc")
-  [ "$got_settings" = "$want_settings" ] || problems+=("settings file $got_settings, expected $want_settings")
-  [ "$got_script" = "$want_script" ] || problems+=("script $got_script, expected $want_script")
-  local temps
-  temps=$(leftover_temps "$app" "$nif" "$@")
-  [ -z "$temps" ] || problems+=("temporary files left: $temps")
-  if [ "$want_settings" != new ]; then
-    grep -qF "$(settings_message "$named_ini")" "$err" || problems+=("settings failure not told")
-  fi
-  if [ "$rc" -ne 0 ]; then
-    grep -qF "$(script_message "$named_script")" "$err" || problems+=("script failure not told")
-  fi
-  if [ "$want_settings" = new ] && [ "$rc" -eq 0 ] && [ -s "$err" ]; then
-    problems+=("messages although all went well")
-  fi
-  if [ ${#problems[@]} -gt 0 ]; then
-    fail "$label: ${problems[*]}"
-    sed 's/^/  stderr: /' "$err" >&2
-  else
-    say "ok   $label: exit $RC, settings $got_settings, script $got_script"
-  fi
-}
 
 disk=$WORK/disk
 mkdir -p "$disk"
@@ -168,7 +99,7 @@ NAMED_NIF=$disk/v1/nif check vanish-moved "$disk/v1/app" "$disk/v1/moved" 1 new 
 
 reference vanish-removed "$disk/v2/app" "$disk/v2/nif" 1
 run vanish-removed "$disk/v2/app" "${shim[@]}" VSM_VANISH_DIR="$disk/v2/nif"
-scenarios=$((scenarios + 1))
+SCENARIOS=$((SCENARIOS + 1))
 if [ "$RC" -ne 1 ] || [ -e "$disk/v2/nif" ] ||
   ! grep -qF "$(script_message "$disk/v2/nif/osterlin.lsc")" "$refs/vanish-removed/run.err" ||
   [ "$(state_of "$disk/v2/app/TALVENKO.INI" "$refs/vanish-removed/old.ini" \
@@ -221,7 +152,7 @@ rm "$disk/d1/nif/osterlin.lsc"
 mkdir "$disk/d1/nif/osterlin.lsc"
 touch "$disk/d1/nif/osterlin.lsc/inside"
 run dir-at-name "$disk/d1/app"
-scenarios=$((scenarios + 1))
+SCENARIOS=$((SCENARIOS + 1))
 if [ "$RC" -ne 1 ] || [ "$(ls -A "$disk/d1/nif/osterlin.lsc")" != inside ] ||
   [ -n "$(leftover_temps "$disk/d1")" ] ||
   ! grep -qF "$(script_message "$disk/d1/nif/osterlin.lsc")" "$refs/dir-at-name/run.err"; then
@@ -231,5 +162,5 @@ else
   say "ok   dir-at-name: exit 1, the directory untouched, failure told"
 fi
 
-say "file-system scenarios: $scenarios, failures: $FAILURES"
+say "file-system scenarios: $SCENARIOS, failures: $FAILURES"
 [ "$FAILURES" -eq 0 ] || exit 1

@@ -91,3 +91,85 @@ leftover_temps() { find "$@" -name '.vsm-*' 2>/dev/null || true; }
 settings_message() { printf '設定ファイル「%s」を' "$1"; }
 script_message() { printf 'スクリプト「%s」を書き込めませんでした。' "$1"; }
 NIFTERM_MESSAGE='Nifterm の位置を正しく設定して下さい'
+
+# --- Scenarios: one fault set up by hand, one run, one expected outcome -------------------
+# They use BIN (the program), refs (a directory for references and messages), RUNNER (a
+# command prefix, e.g. to run as another user) and count checked scenarios in SCENARIOS.
+RUNNER=()
+SCENARIOS=0
+
+# prepare APP NIF COUNT: earlier settings (pointing at NIF) and an earlier script.
+prepare() {
+  local app=$1 nif=$2 count=$3
+  mkdir -p "$app" "$nif"
+  find "$app" "$nif" -mindepth 1 -maxdepth 1 ! -name nifterm.exe -exec rm -rf {} +
+  heavy_settings "$app/TALVENKO.INI" "$nif/" "$count"
+  touch "$nif/nifterm.exe"
+  [ -e "$nif/osterlin.lsc" ] || old_script "$nif/osterlin.lsc"
+}
+
+# reference LABEL APP NIF COUNT: what an undisturbed run writes there, then the earlier files
+# again. The earlier files are kept under refs/LABEL too.
+reference() {
+  local label=$1 app=$2 nif=$3 count=$4
+  mkdir -p "$refs/$label"
+  prepare "$app" "$nif" "$count"
+  cp "$app/TALVENKO.INI" "$refs/$label/old.ini"
+  cp "$nif/osterlin.lsc" "$refs/$label/old.lsc"
+  "${RUNNER[@]}" "$BIN" "$app" 2>"$refs/$label/err" ||
+    die "$label: undisturbed run failed: $(cat "$refs/$label/err")"
+  cp "$app/TALVENKO.INI" "$refs/$label/new.ini"
+  cp "$nif/osterlin.lsc" "$refs/$label/new.lsc"
+  rm -f "$nif/osterlin.lsc"
+  prepare "$app" "$nif" "$count"
+}
+
+# run LABEL APP [env...]: the program under test, with its exit status and messages kept.
+run() {
+  local label=$1 app=$2
+  shift 2
+  RC=0
+  env "$@" "${RUNNER[@]}" "$BIN" "$app" 2>"$refs/$label/run.err" || RC=$?
+}
+
+# check LABEL APP NIF RC SETTINGS SCRIPT [DIR...]: the outcome against what is expected; the
+# extra directories are searched for temporary files too. NAMED_APP and NAMED_NIF give the
+# directories the messages must name when the files were moved away from them.
+check() {
+  local label=$1 app=$2 nif=$3 rc=$4 want_settings=$5 want_script=$6
+  shift 6
+  SCENARIOS=$((SCENARIOS + 1))
+  local err=$refs/$label/run.err ini=$app/TALVENKO.INI script=$nif/osterlin.lsc
+  local named_ini=${NAMED_APP:-$app}/TALVENKO.INI named_script=${NAMED_NIF:-$nif}/osterlin.lsc
+  local got_settings got_script problems=()
+  got_settings=$(state_of "$ini" "$refs/$label/old.ini" "$refs/$label/new.ini")
+  got_script=$(state_of "$script" "$refs/$label/old.lsc" "$refs/$label/new.lsc")
+  [ "$RC" -eq "$rc" ] || problems+=("exit status $RC, expected $rc")
+  [ "$got_settings" = "$want_settings" ] || problems+=("settings file $got_settings, expected $want_settings")
+  [ "$got_script" = "$want_script" ] || problems+=("script $got_script, expected $want_script")
+  local temps
+  temps=$(leftover_temps "$app" "$nif" "$@")
+  [ -z "$temps" ] || problems+=("temporary files left: $temps")
+  if [ "$want_settings" != new ]; then
+    grep -qF "$(settings_message "$named_ini")" "$err" || problems+=("settings failure not told")
+  fi
+  if [ "$rc" -ne 0 ]; then
+    grep -qF "$(script_message "$named_script")" "$err" || problems+=("script failure not told")
+  fi
+  local f
+  for f in "$ini" "$script"; do
+    [ -f "$f" ] && [ ! -L "$f" ] || continue
+    cmp -s "$f" "$refs/$label/old.ini" || cmp -s "$f" "$refs/$label/old.lsc" ||
+      [ "$(stat -c %a "$f")" = 600 ] || problems+=("$f has mode $(stat -c %a "$f"), not 600")
+  done
+  if [ "$want_settings" = new ] && [ "$rc" -eq 0 ] && [ -s "$err" ]; then
+    problems+=("messages although all went well")
+  fi
+  if [ ${#problems[@]} -gt 0 ]; then
+    fail "$label: ${problems[*]}"
+    sed 's/^/  stderr: /' "$err" >&2
+  else
+    say "ok   $label: exit $RC, settings $got_settings, script $got_script"
+  fi
+}
+

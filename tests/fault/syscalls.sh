@@ -91,9 +91,9 @@ check_run() {
       problems+=("undisturbed run did not succeed cleanly (exit $rc)")
   else
     [ "$rc" -eq 0 ] || [ "$rc" -eq 1 ] || problems+=("exit status $rc")
-    [ "$rc" -eq 0 ] && [ "$script_state" != new ] && problems+=("success reported, script not written")
+    [ "$rc" -eq 0 ] && [ "$script_state" != new ] && problems+=("exit 0 with no new script")
     if [ "$script_state" != new ] || [ "$rc" -ne 0 ]; then
-      [ "$rc" -eq 1 ] || problems+=("script not written but exit status $rc")
+      [ "$rc" -eq 1 ] || problems+=("script not replaced, yet exit status $rc")
       told "$(script_message "$script")" || told "$NIFTERM_MESSAGE" ||
         problems+=("script failure not told")
     fi
