@@ -83,6 +83,7 @@ mkdir "$work/xroot"
 ln -s "$work/xroot" "$WINEPREFIX/dosdevices/x:"
 cp "$bin/tests/windows/paths_probe.exe" "$work/xroot/"
 wine 'X:\paths_probe.exe' | tr -d '\r' >"$work/probe.out"
+check "the platform reports X:\\ itself" grep -qx 'executable_dir=X:\\' "$work/probe.out"
 check "app_dir is exactly X:\\" grep -qx 'app_dir=X:\\' "$work/probe.out"
 check "ini_path is X:\\TALVENKO.INI" grep -qx 'ini_path=X:\\TALVENKO.INI' "$work/probe.out"
 check "the settings file was written in X:\\ with 27 lines" \
@@ -104,6 +105,12 @@ SCRIPTTYPE = 1
 MAINICHI = ABCDEF
 ZAURUS = pqrs
 SCRIPTNAME = ソ表'
+mkdir -p "$drive_c/VSM/表"
+cp "$bin/tests/windows/paths_probe.exe" "$drive_c/VSM/表/"
+wine 'C:\VSM\表\paths_probe.exe' | tr -d '\r' >"$work/probe.out"
+check "a program in C:\\VSM\\表 has that directory" grep -qx 'executable_dir=C:\\VSM\\表' "$work/probe.out"
+check "  ... and app_dir C:\\VSM\\表\\" grep -qx 'app_dir=C:\\VSM\\表\\' "$work/probe.out"
+check "  ... and its settings file there" test -f "$drive_c/VSM/表/TALVENKO.INI"
 prog_unix="$drive_c/VSM/ソ表"
 nift_unix="$drive_c/ソフト/表計算"
 mkdir -p "$prog_unix" "$nift_unix"
