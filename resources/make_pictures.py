@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Writes the program's icon and emblem as 16-colour indexed PNG files from the pixel maps below.
+
+Run it after changing a map: python3 resources/make_pictures.py
+"""
+import struct
+import zlib
+from pathlib import Path
+
+# The 16 colours of the classic VGA palette, one letter each.
+PALETTE = {
+    "k": (0, 0, 0), "r": (128, 0, 0), "g": (0, 128, 0), "y": (128, 128, 0),
+    "b": (0, 0, 128), "m": (128, 0, 128), "c": (0, 128, 128), "s": (192, 192, 192),
+    "d": (128, 128, 128), "R": (255, 0, 0), "G": (0, 255, 0), "Y": (255, 255, 0),
+    "B": (0, 0, 255), "M": (255, 0, 255), "C": (0, 255, 255), ".": (255, 255, 255),
+}
+ORDER = list(PALETTE)
+
+# A folded newspaper with a blue V across it.
+ICON = """
+................................
+..kkkkkkkkkkkkkkkkkkkkkkkkkk....
+..k........................kk...
+..k.kkkkkkkkkkkkkkkkkkkkkk.k.k..
+..k.kkkkkkkkkkkkkkkkkkkkkk.kkkk.
+..k.......................ssssk.
+..k.dddddd.dddddddd.ddddddd...k.
+..k...........................k.
+..k.BBBB..........BBBB.dddddd.k.
+..k.BBBBB........BBBBB........k.
+..k..BBBBB......BBBBB..dddddd.k.
+..k..bBBBB......BBBBb.........k.
+..k...BBBBB....BBBBB...dddddd.k.
+..k...bBBBB....BBBBb..........k.
+..k....BBBBB..BBBBB....dddddd.k.
+..k....bBBBB..BBBBb...........k.
+..k.....BBBBBBBBBB.....dddddd.k.
+..k.....bBBBBBBBBb............k.
+..k......BBBBBBBB......dddddd.k.
+..k......bBBBBBBb.............k.
+..k.......BBBBBB.......dddddd.k.
+..k.......bBBBBb..............k.
+..k........BBBB........dddddd.k.
+..k...........................k.
+..k.RRRRRRRRRRRRRRRRRRRRRRRRR.k.
+..k...........................k.
+..k.dddddd.dddddd.dddddd.ddd..k.
+..k.dddd.dddddd.dddddd.dddddd.k.
+..k...........................k.
+..kkkkkkkkkkkkkkkkkkkkkkkkkkkkkd
+...ddddddddddddddddddddddddddddd
+................................
+"""
+
+# A shield with a V: the emblem that sits on the news frame's edge.
+EMBLEM = """
+.............................
+...bbbbbbbbbbbbbbbbbbbbbbb...
+...bYYYYYYYYYYYYYYYYYYYYYb...
+...bYBBBBBBBBBBBBBBBBBBBYb...
+...bYB.BB.........BB.BBYb....
+...bYB..BB.......BB..BBYb....
+...bYBB.BB.......BB.BBBYb....
+...bYBB..BB.....BB..BBBYb....
+...bYBBB.BB.....BB.BBBBYb....
+...bYBBB..BB...BB..BBBBYb....
+...bYBBBB.BB...BB.BBBBBYb....
+...bYBBBB..BB.BB..BBBBBYb....
+....bYBBBB.BB.BB.BBBBBYb.....
+....bYBBBBB.BBB.BBBBBBYb.....
+.....bYBBBB..B..BBBBBYb......
+.....bYBBBBB...BBBBBBYb......
+......bYBBBBB.BBBBBBYb.......
+.......bYBBBBBBBBBBYb........
+........bYBBBBBBBBYb.........
+.........bYBBBBBBYb..........
+..........bYBBBBYb...........
+...........bYBBYb............
+............bYYb.............
+.............bb..............
+.............................
+"""
+
+
+def rows(art, width, height):
+    lines = [line for line in art.strip("\n").split("\n")]
+    lines = [line.ljust(width, ".")[:width] for line in lines]
+    assert len(lines) == height, (len(lines), height)
+    return lines
+
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def write_png(path, art, width, height):
+    raw = bytearray()
+    for line in rows(art, width, height):
+        raw.append(0)  # no filter
+        indices = [ORDER.index(ch) for ch in line]
+        indices += [0] * (len(indices) % 2)
+        for hi, lo in zip(indices[0::2], indices[1::2]):
+            raw.append(hi << 4 | lo)
+    header = struct.pack(">IIBBBBB", width, height, 4, 3, 0, 0, 0)  # 4-bit indexed colour
+    palette = b"".join(bytes(PALETTE[c]) for c in ORDER)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"PLTE", palette)
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    Path(path).write_bytes(png)
+
+
+here = Path(__file__).resolve().parent
+write_png(here / "velmora.png", ICON, 32, 32)
+write_png(here / "emblem.png", EMBLEM, 29, 25)

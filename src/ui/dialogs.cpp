@@ -1,0 +1,65 @@
+#include "ui/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <memory>
+
+#include "platform/platform.h"
+#include "ui/cp932.h"
+
+namespace ui {
+namespace {
+
+FileDialog& file_dialog_override() {
+  static FileDialog dialog;
+  return dialog;
+}
+
+}  // namespace
+
+QMessageBox* make_message_box(QWidget* parent, const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text,
+                              QMessageBox::Ok, parent);
+  box->setTextFormat(Qt::PlainText);
+  return box;
+}
+
+void install_message_box() {
+  platform::set_message_handler([](const std::string& cp932_text) {
+    std::unique_ptr<QMessageBox> box(
+        make_message_box(QApplication::activeWindow(), from_cp932(cp932_text)));
+    box->exec();
+  });
+}
+
+void set_file_dialog(FileDialog dialog) { file_dialog_override() = std::move(dialog); }
+
+QFileDialog* make_file_dialog(QWidget* parent, const FileDialogRequest& request) {
+  auto* dialog = new QFileDialog(parent, request.title);
+  // Qt's own dialog everywhere: it takes the filter without regard to letter case, as the
+  // Windows dialog does, and a typed name of a file that does not exist.
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+  const qsizetype bar = request.filter.indexOf(QLatin1Char('|'));
+  const QString description = request.filter.left(bar);
+  const QString pattern = bar < 0 ? QString() : request.filter.mid(bar + 1);
+  const QString shown_pattern = QStringLiteral("(%1)").arg(pattern);
+  dialog->setNameFilter(description.endsWith(shown_pattern)
+                            ? description
+                            : QStringLiteral("%1 %2").arg(description, shown_pattern));
+  dialog->setDefaultSuffix(request.default_suffix);
+  if (!request.initial_dir.isEmpty()) dialog->setDirectory(request.initial_dir);
+  return dialog;
+}
+
+std::optional<QString> open_file_dialog(QWidget* parent, const FileDialogRequest& request) {
+  if (file_dialog_override()) return file_dialog_override()(parent, request);
+  std::unique_ptr<QFileDialog> dialog(make_file_dialog(parent, request));
+  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+  return dialog->selectedFiles().value(0);
+}
+
+}  // namespace ui

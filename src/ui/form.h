@@ -1,0 +1,80 @@
+#pragma once
+
+// A window described as data: every control with its place, look and tab stop. The builder
+// (form_builder.h) turns a definition into widgets; the tests hold the built window against it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+enum class Kind {
+  Frame,
+  Label,
+  TextBox,
+  MultiLineTextBox,
+  CheckBox,
+  OptionButton,
+  Button,
+  Picture
+};
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+inline constexpr Rgb kWhite{255, 255, 255};
+inline constexpr Rgb kBlue{0, 0, 255};
+inline constexpr Rgb kRed{255, 0, 0};
+
+// Geometry is in twips relative to the container's client area; texts are UTF-8.
+struct ControlDef {
+  Kind kind;
+  const char* name;
+  int index = -1;                   // position in a control array, or -1 for a single control
+  const char* container = nullptr;  // the frame that holds the control; nullptr: the window
+  int left = 0, top = 0, width = 0, height = 0;
+  const char* text = "";       // caption or initial text; "&" marks the access key
+  int tab_index = -1;          // -1: the control has no tab index (a picture)
+  const char* font = nullptr;  // nullptr: the window's font
+  double font_size = 0;        // points
+  std::optional<Rgb> fore = std::nullopt;
+  std::optional<Rgb> back = std::nullopt;
+  int max_length = 0;     // text box: characters the user can type; 0: no limit
+  bool password = false;  // text box: shows "*" for every character
+  bool disabled = false;  // drawn grey, takes no input
+  bool border = false;    // single-line border
+  bool centred = false;   // centred text
+  bool default_button = false;
+  bool visible = true;
+  int value = 0;  // check box: 1 ticked; option button: 1 selected
+  // The control whose caption names this one for a screen reader; nullptr: its own caption.
+  const char* named_by = nullptr;
+  const char* accessible_name = nullptr;  // for a control without any caption to borrow
+};
+
+struct FormDef {
+  const char* name;
+  const char* caption;
+  int width = 0, height = 0;                // outer size in twips, frame included
+  int client_width = 0, client_height = 0;  // what the layout needs, in twips
+  std::optional<Rgb> back = std::nullopt;
+  bool resizable = false;
+  const char* font = nullptr;  // the window's font, for controls without their own
+  double font_size = 0;
+  std::vector<ControlDef> controls;  // a frame comes before the controls it holds
+};
+
+// The object name of a control: its name, and its index in brackets for an array member.
+std::string object_name(const char* name, int index = -1);
+std::string object_name(const ControlDef& c);
+
+inline constexpr int kTwipsPerPixel = 15;
+constexpr int to_pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+
+extern const FormDef FRM_MAIN;
+extern const FormDef FRM_HELP;
+
+}  // namespace ui

@@ -1,0 +1,105 @@
+#include "ui/help_window.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <cerrno>
+
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "ui/cp932.h"
+#include "ui/form_builder.h"
+
+namespace ui {
+namespace {
+
+constexpr int kPumpIntervalMs = 10;
+
+QElapsedTimer& clock() {
+  static QElapsedTimer timer = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return timer;
+}
+
+std::string unreadable_text(const std::string& path, int error) {
+  using platform::jp;
+  std::string text = jp(u8"ヘルプファイル「") + path;
+  if (error == ENOENT) {
+    text += jp(u8"」が見つかりません。");
+  } else {
+    text += jp(u8"」を読み込めませんでした。\r\n理由: ") + platform::describe_error(error);
+  }
+  return text + "\r\n";
+}
+
+}  // namespace
+
+EventPump::EventPump() : next_ms_(clock().elapsed() + kPumpIntervalMs) {}
+
+void EventPump::operator()() {
+  const long long now = clock().elapsed();
+  if (now < next_ms_) return;
+  // User input waits: the main window takes none while the help window is on its way.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  next_ms_ = now + kPumpIntervalMs;
+}
+
+std::string read_help_text(const std::string& path, const std::function<void()>& between_lines) {
+  platform::LineReader in(path);
+  if (!in.is_open()) return unreadable_text(path, in.error());
+  std::string text;
+  std::string line;
+  while (in.next(line)) {
+    text += line;
+    text += "\r\n";
+    between_lines();
+  }
+  if (in.error() != 0) text += unreadable_text(path, in.error());
+  return text;
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  build_form(FRM_HELP, this);
+  txt_help_ = control<QPlainTextEdit>(this, "txt_help");
+  cmd_close_ = control<QPushButton>(this, "cmd_close");
+  txt_help_->installEventFilter(this);
+  connect(cmd_close_, &QPushButton::clicked, this, &QDialog::accept);
+  const QScreen* s = parent != nullptr ? parent->screen() : screen();
+  const QPoint origin = s != nullptr ? s->geometry().topLeft() : QPoint();
+  move(origin + QPoint(to_pixels(3810), to_pixels(1830)));
+}
+
+void HelpWindow::load() {
+  EventPump pump;
+  QString text = from_cp932(read_help_text(app_dir + kHelpFileName, std::ref(pump)));
+  // The box keeps its lines apart by LF alone; a CR would start a line of its own.
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  txt_help_->setPlainText(text);
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == txt_help_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      // Enter closes the window from the box too; Ctrl+Enter still breaks the line.
+      if (key->modifiers() & Qt::ControlModifier) {
+        txt_help_->insertPlainText(QStringLiteral("\n"));
+      } else {
+        cmd_close_->click();
+      }
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace ui
