@@ -145,8 +145,10 @@ TEST_F(ScriptTest, RunningTwiceReplacesTheFileWhole) {
 
 TEST_F(ScriptTest, ScriptIsOwnerOnlyAndNoTemporaryStays) {
   ASSERT_TRUE(generate_script());
-  EXPECT_EQ(fs::status(script()).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  if (!test::kWindows) {  // Windows keeps owner-only access in an access list, not mode bits
+    EXPECT_EQ(fs::status(script()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
   for (const auto& e : fs::directory_iterator(nifterm)) {
     EXPECT_TRUE(e.path().filename() == "nifterm.exe" || e.path() == script()) << e.path();
   }
@@ -167,6 +169,7 @@ TEST_F(ScriptTest, LargestCountEndsTheGroupLoopCleanly) {
 }
 
 TEST_F(ScriptTest, SymlinkAtTheScriptNameIsReplacedNotFollowed) {
+  if (test::kWindows) GTEST_SKIP() << "symbolic links need privileges on Windows";
   const fs::path victim = home.path() / "victim.txt";
   test::write_file(victim, "keep me");
   fs::create_symlink(victim, script());

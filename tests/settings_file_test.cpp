@@ -51,8 +51,10 @@ TEST_F(SettingsFileTest, FirstStartWritesTheDefaultsAndKeepsThem) {
   EXPECT_EQ(test::read_file(ini()), kDefaultFile);
   EXPECT_TRUE(same(Settings, SettingsRecord{}));
   EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(fs::status(ini()).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+  if (!test::kWindows) {  // Windows keeps owner-only access in an access list, not mode bits
+    EXPECT_EQ(fs::status(ini()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
 }
 
 TEST_F(SettingsFileTest, EveryFieldSurvivesSaveAndLoad) {

@@ -14,6 +14,8 @@
 
 namespace test {
 
+inline constexpr bool kWindows = platform::kDirSeparator == '\\';
+
 inline std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

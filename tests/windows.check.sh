@@ -60,12 +60,7 @@ same_bytes() { cmp -- "$1" "$2"; }
 without_nifterm_line() { LC_ALL=C grep -av '^NIFTERM = ' "$1"; }
 
 echo "--- core tests"
-# These three look at what only POSIX has: permission bits (Windows reports 0666 or 0444),
-# and symbolic links (which Wine cannot make).
-posix_only="ScriptTest.ScriptIsOwnerOnlyAndNoTemporaryStays"
-posix_only+=":SettingsFileTest.FirstStartWritesTheDefaultsAndKeepsThem"
-posix_only+=":ScriptTest.SymlinkAtTheScriptNameIsReplacedNotFollowed"
-check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1 "--gtest_filter=-$posix_only"
+check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1
 check "windows_tests.exe" wine "$bin/tests/windows/windows_tests.exe" --gtest_brief=1
 
 # A Linux run for the same settings: its script is what every Windows run must write.

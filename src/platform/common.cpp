@@ -26,7 +26,7 @@ bool LineReader::fill() {
   if (file_ == nullptr) return false;
   buf_.resize(64 * 1024);
   const std::size_t n = std::fread(buf_.data(), 1, buf_.size(), file_);
-  if (n == 0 && std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+  if (n == 0 && std::ferror(file_)) error_ = detail::last_read_error();
   buf_.resize(n);
   pos_ = 0;
   return n > 0;

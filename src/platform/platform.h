@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -30,6 +31,10 @@ std::optional<std::string> utf8_to_cp932(std::string_view utf8);
 // A CP932 literal from UTF-8 source text. The text must be convertible; the result is cached
 // for the life of the program, so the reference stays valid.
 const std::string& jp(const char8_t* utf8);
+
+// The command-line arguments as UTF-8, the program's name first. On Windows they come from the
+// wide command line: the narrow argv holds only what the ANSI code page can.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
 
 // Directory of the running executable, without a trailing separator except for a root.
 std::string executable_dir();
@@ -54,7 +59,8 @@ class LineReader final {
   LineReader& operator=(const LineReader&) = delete;
 
   bool is_open() const { return file_ != nullptr; }
-  int error() const { return error_; }  // 0, or the error code of a failed open or read
+  // 0, or the system's code of a failed open or read (errno; a Win32 error code on Windows).
+  int error() const { return error_; }
   bool next(std::string& line);
 
  private:
@@ -78,7 +84,7 @@ class AtomicFile final {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   bool ok() const { return error_ == 0; }
-  int error() const { return error_; }
+  int error() const { return error_; }  // as LineReader::error()
 
   void write(std::string_view bytes);
   void write_line(std::string_view line) {  // the line and CR LF
@@ -91,8 +97,8 @@ class AtomicFile final {
   void flush_buffer();
   void fail(int error_code);
 
-  std::string target_;  // native form
-  std::string temp_;    // native form
+  std::string target_;  // the system's form on POSIX, CP932 on Windows
+  std::string temp_;
   std::string buffer_;
   std::intptr_t handle_ = -1;
   int error_ = 0;
@@ -101,6 +107,11 @@ class AtomicFile final {
 
 // The core's only ways to talk to the user. The user interface installs its own handlers;
 // without one, messages go to standard error in UTF-8 and the focus request is ignored.
+namespace detail {
+// The system's code for a failed read of a std::FILE.
+int last_read_error();
+}  // namespace detail
+
 using MessageHandler = std::function<void(const std::string& cp932_text)>;
 using FocusHandler = std::function<void()>;
 void set_message_handler(MessageHandler handler);

@@ -127,6 +127,10 @@ std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
   return to_cp932(utf8);
 }
 
+int detail::last_read_error() { return errno != 0 ? errno : EIO; }
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 std::string executable_dir() {
   std::string buf(PATH_MAX, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());

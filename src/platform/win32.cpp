@@ -223,6 +223,11 @@ std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
 
 // The command line's arguments as UTF-8, taken from the wide command line: the narrow argv is
 // in the ANSI code page and has already lost what that code page cannot hold.
+int detail::last_read_error() {
+  // The C runtime keeps the Win32 code of a failed read beside errno.
+  return _doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_READ_FAULT;
+}
+
 std::vector<std::string> utf8_arguments(int argc, char** argv) {
   std::vector<std::string> args;
   int count = 0;

@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "script/script.h"
 #include "settings/settings.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  const std::vector<std::string> args = platform::utf8_arguments(argc, argv);
+  if (args.size() != 2) {
     std::cerr << "usage: scriptgen DIR\n";
     return 2;
   }
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
     }
     std::cerr << line << '\n';
   });
-  const std::string dir(argv[1]);
+  const std::string& dir = args[1];
   set_app_dir(platform::utf8_to_cp932(dir).value_or(dir));
   dimension_news_selected();
   load_settings();
