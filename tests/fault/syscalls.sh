@@ -11,7 +11,7 @@ bin=$(scriptgen_bin)
 make_workdir
 
 # Narrower sets through the environment help when chasing one failure.
-read -r -a SYSCALLS <<<"${VSM_FAULT_SYSCALLS:-openat write fsync close rename}"
+read -r -a SYSCALLS <<<"${VSM_FAULT_SYSCALLS:-openat read write fsync close rename}"
 read -r -a ERRORS <<<"${VSM_FAULT_ERRORS:-ENOSPC EIO EXDEV EACCES}"
 MODES=(once onward)
 MAX_N=400 # far above the calls of one run; reaching it means the loop never ended
@@ -70,7 +70,8 @@ check_run() {
 
   if [ "$settings_state" != new ] && [ "$settings_state" != old ]; then
     # A settings file that could not be read leaves the defaults, which the save then writes.
-    if [[ $settings_state == other && $injected == *openat*TALVENKO.INI*O_RDONLY* ]] &&
+    if [[ $settings_state == other && ($injected == *openat*TALVENKO.INI*O_RDONLY* ||
+      $injected == *read\(*TALVENKO.INI*) ]] &&
       cmp -s "$ini" "$ref/first/TALVENKO.INI"; then
       settings_state=defaults
     else
