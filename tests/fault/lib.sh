@@ -23,10 +23,11 @@ scriptgen_bin() {
     return
   fi
   local dir="$ROOT/build/rel-helper"
+  mkdir -p "$dir"
   if ! cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVSM_WITH_UI=OFF \
-    -DVSM_WITH_TESTS=OFF -DVSM_WERROR=ON >"$dir.log" 2>&1 ||
-    ! cmake --build "$dir" -j "$(nproc)" --target scriptgen >>"$dir.log" 2>&1; then
-    cat "$dir.log" >&2
+    -DVSM_WITH_TESTS=OFF -DVSM_WERROR=ON >"$dir/build.log" 2>&1 ||
+    ! cmake --build "$dir" -j "$(nproc)" --target scriptgen >>"$dir/build.log" 2>&1; then
+    cat "$dir/build.log" >&2
     die "could not build scriptgen in $dir"
   fi
   printf '%s\n' "$dir/tools/scriptgen"
