@@ -76,7 +76,8 @@ for trial in $(seq 1 "$trials"); do
   fi
   [ "$settings" = old ] || [ "$settings" = new ] || fail "$label: settings file is $settings"
   [ "$script" = old ] || [ "$script" = new ] || fail "$label: script is $script"
-  outcomes["settings $settings, script $script, temp $([ -n "$temps" ] && echo left || echo none)"]=$((${outcomes["settings $settings, script $script, temp $([ -n "$temps" ] && echo left || echo none)"]:-0} + 1))
+  key="settings $settings, script $script, temp $([ -n "$temps" ] && echo left || echo none)"
+  outcomes["$key"]=$((${outcomes["$key"]:-0} + 1))
 
   if [ -n "$temps" ]; then
     # The next successful run in the same directory clears what the killed one left.

@@ -116,7 +116,8 @@ check_run() {
   fi
   [ -n "$injected" ] || return 1
   [ "$started" = yes ] || where=loader
-  outcome_count["$where settings=$settings_state script=$script_state exit=$rc"]=$((${outcome_count["$where settings=$settings_state script=$script_state exit=$rc"]:-0} + 1))
+  local key="$where settings=$settings_state script=$script_state exit=$rc"
+  outcome_count["$key"]=$((${outcome_count["$key"]:-0} + 1))
   return 0
 }
 
