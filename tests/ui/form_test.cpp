@@ -1,0 +1,160 @@
+// The built windows held against their definitions.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "ui/help_window.h"
+#include "ui/widgets.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using test::q;
+using ui::ControlDef;
+using ui::FormDef;
+using ui::Kind;
+
+QString caption_of(const QWidget* w) {
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+  if (auto* f = qobject_cast<const ui::Frame*>(w)) return f->title();
+  if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->toPlainText();
+  return {};
+}
+
+void expect_matches(const FormDef& form, const QWidget* window) {
+  EXPECT_EQ(window->objectName(), QString::fromUtf8(form.name));
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8(form.caption));
+  EXPECT_EQ(window->size(), QSize(form.client_width / 15, form.client_height / 15));
+  for (const ControlDef& c : form.controls) {
+    const std::string name = ui::object_name(c);
+    SCOPED_TRACE(name);
+    const auto* w = window->findChild<QWidget*>(QString::fromStdString(name));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), QRect(c.left / 15, c.top / 15, c.width / 15, c.height / 15));
+    const QString container = c.container ? QString::fromUtf8(c.container) : window->objectName();
+    EXPECT_EQ(w->parentWidget()->objectName(), container);
+    if (c.kind != Kind::Picture) {
+      EXPECT_EQ(caption_of(w), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(w->isVisibleTo(window), c.visible);
+    EXPECT_EQ(w->isEnabled(), !c.disabled);
+    EXPECT_EQ(w->property("tabIndex").toInt(), c.tab_index);
+    EXPECT_FALSE(w->accessibleName().isEmpty());
+    if (c.font != nullptr) {
+      EXPECT_EQ(w->font().family(), QString::fromUtf8(c.font));
+    }
+    if (auto* box = qobject_cast<const QLineEdit*>(w)) {
+      EXPECT_EQ(box->maxLength(), c.max_length > 0 ? c.max_length : 32767);
+      EXPECT_EQ(box->echoMode(), c.password ? QLineEdit::Password : QLineEdit::Normal);
+    }
+    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isCheckable()) {
+      EXPECT_EQ(b->isChecked(), c.value != 0);
+    }
+  }
+}
+
+TEST(FormTest, MainWindowIsBuiltAsDefined) {
+  test::qt_app();
+  ui::MainWindow w;  // before its load handler: the controls hold their initial values
+  expect_matches(ui::FRM_MAIN, &w);
+}
+
+TEST(FormTest, HelpWindowIsBuiltAsDefined) {
+  test::qt_app();
+  ui::HelpWindow w;
+  expect_matches(ui::FRM_HELP, &w);
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());  // the user cannot resize it
+}
+
+TEST(FormTest, EveryCaptionFitsItsControlAndJapaneseTextHasAFont) {
+  test::qt_app();
+  ui::MainWindow w;
+  for (const ControlDef& c : ui::FRM_MAIN.controls) {
+    const std::string name = ui::object_name(c);
+    SCOPED_TRACE(name);
+    const auto* widget = ui::control<QWidget>(&w, c.name, c.index);
+    const QFontMetrics m(widget->font());
+    const QString text = ui::shown_caption(c.text);
+    for (QChar ch : text) EXPECT_TRUE(m.inFont(ch)) << QString(ch).toStdString();
+    EXPECT_LE(m.height(), widget->height());
+    if (c.kind == Kind::Label && !c.border) {
+      EXPECT_LE(m.horizontalAdvance(text), widget->width());
+    }
+    if (c.kind == Kind::TextBox && c.max_length > 0) {
+      EXPECT_LE(m.horizontalAdvance(QString(c.max_length, QLatin1Char('W'))), widget->width() - 8);
+    }
+  }
+}
+
+class TabOrderTest : public ::testing::Test, public test::UiFixture {
+ protected:
+  std::vector<std::string> tab_through(int presses) {
+    std::vector<std::string> seen;
+    for (int i = 0; i < presses; ++i) {
+      seen.push_back(QApplication::focusWidget()->objectName().toStdString());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    return seen;
+  }
+};
+
+TEST_F(TabOrderTest, TabFollowsTheTabIndexesAndAnOptionGroupIsOneStop) {
+  start();
+  show();
+  std::vector<std::string> expected = {"txt_script", "cmd_go(0)", "cmd_go(1)", "opt_type(0)"};
+  for (int i = 1; i <= 18; ++i) expected.push_back(ui::object_name("chk_news", i));
+  for (const char* n : {"cmd_go(2)", "txt_id", "txt_pass", "opt_midoku(1)", "txt_midoku",
+                        "chk_midoku", "cmd_nifterm", "txt_script"}) {
+    expected.push_back(n);
+  }
+  EXPECT_EQ(tab_through(static_cast<int>(expected.size())), expected);
+
+  // The arrow keys move within the group, and the group's stop moves with the selection.
+  get<QWidget>("opt_type", 0)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_TRUE(get<QAbstractButton>("opt_type", 1)->isChecked());
+  get<QWidget>("cmd_go", 1)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "opt_type(1)");
+}
+
+TEST_F(TabOrderTest, ControlsWithoutTabStopNeverTakeTheFocus) {
+  start();
+  show();
+  for (const ControlDef& c : ui::FRM_MAIN.controls) {
+    if (c.kind == Kind::Label || c.kind == Kind::Frame || c.kind == Kind::Picture || !c.visible) {
+      SCOPED_TRACE(ui::object_name(c));
+      QWidget* w = ui::control<QWidget>(&*window, c.name, c.index);
+      EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+      QTest::mouseClick(w, Qt::LeftButton);
+      EXPECT_NE(QApplication::focusWidget(), w);
+    }
+  }
+  EXPECT_EQ(get<QWidget>("chk_mn150")->isVisible(), false);
+}
+
+TEST_F(TabOrderTest, ScreenReaderNamesComeFromTheCaptionOrTheLabelBeside) {
+  start();
+  EXPECT_EQ(get<QWidget>("txt_id")->accessibleName(), q(u8"Nifty のID"));
+  EXPECT_EQ(get<QWidget>("txt_pass")->accessibleName(), q(u8"Nifty のﾊﾟｽﾜｰﾄﾞ"));
+  EXPECT_EQ(get<QWidget>("txt_script")->accessibleName(), q(u8"スクリプト名"));
+  EXPECT_EQ(get<QWidget>("cmd_go", 0)->accessibleName(), q(u8"ｽｸﾘﾌﾟﾄ生成(G)"));
+  EXPECT_EQ(get<QWidget>("chk_news", 3)->accessibleName(), q(u8"総合"));
+  EXPECT_EQ(get<QLabel>("Label2", 2)->buddy(), get<QWidget>("txt_id"));
+}
+
+TEST_F(TabOrderTest, PasswordShowsAStarForEveryCharacter) {
+  start();
+  auto* pass = get<QLineEdit>("txt_pass");
+  QTest::keyClicks(pass, "secret");
+  EXPECT_EQ(pass->displayText(), "******");
+  EXPECT_EQ(pass->text(), "secret");
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The help window: the file's lines, a missing file, edits forgotten, Enter closing it.
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+
+#include "settings/settings.h"
+#include "ui/help_window.h"
+#include "ui_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test::q;
+using test::sj;
+
+class HelpWindowTest : public ::testing::Test, public test::UiFixture {
+ protected:
+  HelpWindowTest() { set_app_dir(home.dir()); }
+  fs::path help_file() const { return home.path() / "TRESKALO.TXT"; }
+  // Opens the window as the help button does and hands it to `act` while it is open.
+  void open_help(const std::function<void(QPlainTextEdit*, QPushButton*)>& act) {
+    if (!window) start();
+    bool opened = false;
+    test::when_modal([&](QWidget* w) {
+      ASSERT_NE(w, nullptr);
+      opened = true;
+      act(w->findChild<QPlainTextEdit*>("txt_help"), w->findChild<QPushButton*>("cmd_close"));
+    });
+    get<QPushButton>("cmd_go", 2)->click();
+    EXPECT_TRUE(opened);
+  }
+  QString shown_text() {
+    QString text;
+    open_help([&](QPlainTextEdit* box, QPushButton*) { text = box->toPlainText(); });
+    return text;
+  }
+};
+
+struct LinesCase {
+  const char* name;
+  std::string file;
+  std::string text;  // what the box holds, CP932 with CR LF
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
+class HelpTextTest : public HelpWindowTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(HelpTextTest, EveryLineIsFollowedByALineBreak) {
+  test::write_file(help_file(), GetParam().file);
+  int pumps = 0;
+  EXPECT_EQ(ui::read_help_text(app_dir + kHelpFileName, [&] { ++pumps; }), GetParam().text);
+  EXPECT_EQ(pumps, std::count(GetParam().text.begin(), GetParam().text.end(), '\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelpTextTest,
+    ::testing::Values(LinesCase{"CrLf", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n"},
+                      LinesCase{"NoFinalLineEnd", "a\r\nb", "a\r\nb\r\n"},
+                      LinesCase{"LfAndEmptyLines", "a\n\nb\n", "a\r\n\r\nb\r\n"},
+                      LinesCase{"Empty", "", ""},
+                      LinesCase{"TwoByte", sj(u8"ソ表\r\n"), sj(u8"ソ表\r\n")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HelpWindowTest, ThreeLinesShowWithAFourthEmptyLineToReach) {
+  test::write_file(help_file(), sj(u8"一行目\r\ntwo\r\n三\r\n"));
+  open_help([](QPlainTextEdit* box, QPushButton*) {
+    EXPECT_EQ(box->toPlainText(), q(u8"一行目\ntwo\n三\n"));
+    EXPECT_EQ(box->document()->blockCount(), 4);
+    box->moveCursor(QTextCursor::End);
+    EXPECT_EQ(box->textCursor().blockNumber(), 3);
+    EXPECT_TRUE(box->textCursor().block().text().isEmpty());
+  });
+}
+
+TEST_F(HelpWindowTest, EmptyFileGivesAnEmptyBox) {
+  test::write_file(help_file(), "");
+  EXPECT_EQ(shown_text(), "");
+}
+
+TEST_F(HelpWindowTest, MissingFileIsNamedInTheBox) {
+  const QString text = shown_text();
+  EXPECT_TRUE(text.contains(q(help_file()))) << text.toStdString();
+  EXPECT_TRUE(text.contains(q(u8"見つかりません"))) << text.toStdString();
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(HelpWindowTest, EditsAreForgottenAndTheFileIsReadAgain) {
+  test::write_file(help_file(), "first\r\n");
+  open_help([](QPlainTextEdit* box, QPushButton* close) {
+    box->setFocus();
+    QTest::keyClicks(box, "typed");
+    EXPECT_TRUE(box->toPlainText().contains("typed"));
+    close->click();
+  });
+  EXPECT_EQ(shown_text(), "first\n");
+  test::write_file(help_file(), "second\r\n");
+  EXPECT_EQ(shown_text(), "second\n");
+  EXPECT_EQ(test::read_file(help_file()), "second\r\n");
+}
+
+TEST_F(HelpWindowTest, EnterClosesTheWindowFromTheTextBoxToo) {
+  test::write_file(help_file(), "text\r\n");
+  for (const bool from_box : {true, false}) {
+    SCOPED_TRACE(from_box);
+    bool still_open = true;
+    open_help([&](QPlainTextEdit* box, QPushButton* close) {
+      QWidget* target = from_box ? static_cast<QWidget*>(box) : close;
+      QWidget* dialog = box->window();
+      target->setFocus();
+      QTest::keyClick(target, Qt::Key_Return);
+      still_open = dialog->isVisible();
+      EXPECT_EQ(box->toPlainText(), "text\n");  // no line break went into the box
+    });
+    EXPECT_FALSE(still_open);
+  }
+}
+
+TEST_F(HelpWindowTest, OpensAtItsFixedPlace) {
+  start();
+  ui::HelpWindow help(&*window);
+  const QPoint origin = help.screen()->geometry().topLeft();
+  EXPECT_EQ(help.pos(), origin + QPoint(254, 122));
+}
+
+TEST(EventPumpTest, LetsTimersRunDuringALongReadButNotOnEveryLine) {
+  test::qt_app();
+  int fired = 0;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+  timer.start();
+  ui::EventPump pump;
+  QElapsedTimer clock;
+  clock.start();
+  long calls = 0;
+  while (clock.elapsed() < 60) {
+    pump();
+    ++calls;
+  }
+  EXPECT_GE(fired, 2);            // events ran during the read
+  EXPECT_LT(fired * 100, calls);  // but far from once per line
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// The main window: start-up, the mapping between controls and Settings, the main buttons.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "settings/settings.h"
+#include "ui/widgets.h"
+#include "ui_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test::q;
+using test::sj;
+
+const std::string kDefaultFile =
+    "MN150 = 0\r\n"
+    "ZAURUS = \r\n"
+    "NIFTERM = \r\n"
+    "NEWSDATA01 =  0\r\nNEWSDATA02 =  0\r\nNEWSDATA03 =  0\r\nNEWSDATA04 =  0\r\n"
+    "NEWSDATA05 =  0\r\nNEWSDATA06 =  0\r\nNEWSDATA07 =  0\r\nNEWSDATA08 =  0\r\n"
+    "NEWSDATA09 =  0\r\nNEWSDATA10 =  0\r\nNEWSDATA11 =  0\r\nNEWSDATA12 =  0\r\n"
+    "NEWSDATA13 =  0\r\nNEWSDATA14 =  0\r\nNEWSDATA15 =  0\r\nNEWSDATA16 =  0\r\n"
+    "NEWSDATA17 =  0\r\nNEWSDATA18 =  0\r\n"
+    "MAINICHI = \r\n"
+    "SCRIPTTYPE =  0\r\n"
+    "MIDOKU =  1\r\n"
+    "MIDOKUNUM =  1\r\n"
+    "MIDOKURC =  1\r\n"
+    "SCRIPTNAME = osterlin\r\n";
+
+class MainWindowTest : public ::testing::Test, public test::UiFixture {
+ protected:
+  QLineEdit* box(const char* name) { return get<QLineEdit>(name); }
+  ui::ValueCheckBox* news(int i) { return get<ui::ValueCheckBox>("chk_news", i); }
+  QPushButton* go(int i) { return get<QPushButton>("cmd_go", i); }
+  void type_into(const char* name, const QString& text) {
+    box(name)->clear();
+    QTest::keyClicks(box(name), text);
+  }
+  // A Nifterm directory the generator accepts, known to Settings and the window.
+  fs::path make_nifterm() {
+    const fs::path dir = home.path() / "nifterm";
+    fs::create_directory(dir);
+    test::write_file(dir / "nifterm.exe", "");
+    Settings.nifterm_dir = platform::utf8_to_cp932(dir.string()).value() + platform::kDirSeparator;
+    return dir;
+  }
+  std::string settings_line(const std::string& key) {
+    const std::string text = test::read_file(ini());
+    const auto at = text.find("\r\n" + key + " = ");
+    if (at == std::string::npos) return "<missing>";
+    return text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
+  }
+};
+
+TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesThemToANewFile) {
+  start();
+  EXPECT_EQ(test::read_file(ini()), kDefaultFile);
+  for (int i = 1; i <= 18; ++i) EXPECT_EQ(news(i)->checkState(), Qt::Unchecked) << i;
+  EXPECT_TRUE(get<QRadioButton>("opt_type", 0)->isChecked());
+  EXPECT_TRUE(get<QRadioButton>("opt_midoku", 1)->isChecked());
+  EXPECT_EQ(box("txt_midoku")->text(), " 1");
+  EXPECT_EQ(get<QCheckBox>("chk_midoku")->checkState(), Qt::Checked);
+  EXPECT_EQ(get<QCheckBox>("chk_mn150")->checkState(), Qt::Unchecked);
+  EXPECT_EQ(box("txt_id")->text(), "");
+  EXPECT_EQ(box("txt_pass")->text(), "");
+  EXPECT_EQ(box("txt_script")->text(), "osterlin");
+  EXPECT_EQ(get<QLabel>("lbl_nifterm")->text(), "");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindowTest, SavedChoicesComeBackIntoTheControls) {
+  Settings.news_selected[2] = 1;
+  Settings.news_selected[18] = 1;
+  Settings.script_type = 1;
+  Settings.read_mode = 0;
+  Settings.read_count = -5;
+  Settings.reset_unread = 0;
+  Settings.nifty_id = "ABC";
+  Settings.nifty_password = "pw";
+  Settings.script_name = sj(u8"ソ表");
+  Settings.nifterm_dir = sj(u8"C:\\ソフト\\");
+  set_app_dir(home.dir());
+  save_settings();
+  Settings = SettingsRecord{};
+
+  start();
+  EXPECT_EQ(news(2)->checkState(), Qt::Checked);
+  EXPECT_EQ(news(18)->checkState(), Qt::Checked);
+  EXPECT_EQ(news(1)->checkState(), Qt::Unchecked);
+  EXPECT_TRUE(get<QRadioButton>("opt_type", 1)->isChecked());
+  EXPECT_TRUE(get<QRadioButton>("opt_midoku", 0)->isChecked());
+  EXPECT_EQ(box("txt_midoku")->text(), "-5");
+  EXPECT_EQ(get<QCheckBox>("chk_midoku")->checkState(), Qt::Unchecked);
+  EXPECT_EQ(box("txt_id")->text(), "ABC");
+  EXPECT_EQ(box("txt_pass")->text(), "pw");
+  EXPECT_EQ(box("txt_script")->text(), q(u8"ソ表"));
+  EXPECT_EQ(get<QLabel>("lbl_nifterm")->text(), q(u8"C:\\ソフト\\"));
+}
+
+struct CountCase {
+  const char* text;
+  std::int16_t expected;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.text; }
+
+class CountTest : public MainWindowTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CountTest, CountTextIsReadLikeANumber) {
+  start();
+  type_into("txt_midoku", QString::fromUtf8(GetParam().text));
+  window->collect_settings();
+  EXPECT_EQ(Settings.read_count, GetParam().expected);
+  EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CountTest,
+                         ::testing::Values(CountCase{"12abc", 12}, CountCase{" 7", 7},
+                                           CountCase{"abc", 0}, CountCase{"", 0},
+                                           CountCase{"2.5", 2}, CountCase{"3.5", 4},
+                                           CountCase{"-32768", -32768}, CountCase{"32767", 32767}));
+
+TEST_F(MainWindowTest, CountOutsideSixteenBitsIsToldAndLosesNothingElse) {
+  start();
+  type_into("txt_midoku", "40000");
+  type_into("txt_id", "xyz");
+  go(0)->click();
+  ASSERT_GE(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(sj(u8"-32768 から 32767")), std::string::npos);
+  EXPECT_EQ(Settings.read_count, 1);
+  EXPECT_EQ(Settings.nifty_id, "XYZ");
+  EXPECT_EQ(settings_line("MIDOKUNUM"), "MIDOKUNUM =  1");
+  EXPECT_EQ(box("txt_midoku")->text(), "40000");
+}
+
+TEST_F(MainWindowTest, TextsReachSettingsAsTheFileNeedsThem) {
+  start();
+  type_into("txt_id", "  ab12x ");
+  type_into("txt_pass", "  p w  ");
+  type_into("txt_script", " my ");
+  window->collect_settings();
+  EXPECT_EQ(Settings.nifty_id, "AB12X");
+  EXPECT_EQ(Settings.nifty_password, "p w");
+  EXPECT_EQ(Settings.script_name, " my ");
+  // The boxes keep what the user typed.
+  EXPECT_EQ(box("txt_id")->text(), "  ab12x ");
+  EXPECT_EQ(box("txt_script")->text(), " my ");
+}
+
+TEST_F(MainWindowTest, ACharacterCp932CannotHoldIsRefusedAndExplained) {
+  start();
+  type_into("txt_script", "ab");
+  test::type_text(box("txt_script"), q(u8"한"));
+  box("txt_script")->insert(q(u8"x€y"));  // a paste: the euro sign is no CP932 character
+  EXPECT_EQ(box("txt_script")->text(), "ab");
+  test::type_text(box("txt_script"), q(u8"ソ"));
+  EXPECT_EQ(box("txt_script")->text(), q(u8"abソ"));
+  QApplication::processEvents();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(sj(u8"扱えない文字")), std::string::npos);
+  window->collect_settings();
+  EXPECT_EQ(Settings.script_name, sj(u8"abソ"));
+}
+
+TEST_F(MainWindowTest, GreyedTickAndOtherValuesOfTheFileAreKept) {
+  test::write_file(ini(), "NEWSDATA04 = 2\r\nNEWSDATA05 = 7\r\nMIDOKURC = 2\r\nMN150 = 1\r\n");
+  start();
+  EXPECT_EQ(news(4)->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(news(5)->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(get<QCheckBox>("chk_midoku")->checkState(), Qt::PartiallyChecked);
+  EXPECT_EQ(get<QCheckBox>("chk_mn150")->checkState(), Qt::Checked);
+  EXPECT_FALSE(get<QCheckBox>("chk_mn150")->isVisibleTo(&*window));
+  window->collect_settings();
+  EXPECT_EQ(Settings.news_selected[4], 2);
+  EXPECT_EQ(Settings.news_selected[5], 7);
+  EXPECT_EQ(Settings.reset_unread, 2);
+  EXPECT_EQ(Settings.use_mn150, 1);
+
+  go(1)->click();  // the next save writes them again
+  EXPECT_EQ(settings_line("NEWSDATA04"), "NEWSDATA04 =  2");
+  EXPECT_EQ(settings_line("MIDOKURC"), "MIDOKURC =  2");
+  EXPECT_EQ(test::read_file(ini()).substr(0, 11), "MN150 = 1\r\n");
+
+  // A click gives the user's own values again.
+  news(4)->click();
+  EXPECT_EQ(news(4)->checkState(), Qt::Unchecked);
+  news(4)->click();
+  EXPECT_EQ(news(4)->checkState(), Qt::Checked);
+  window->collect_settings();
+  EXPECT_EQ(Settings.news_selected[4], 1);
+}
+
+TEST_F(MainWindowTest, EachMainButtonSavesTheControlsFirst) {
+  for (int index = 0; index < 3; ++index) {
+    SCOPED_TRACE(index);
+    fs::remove(ini());
+    start();
+    news(5)->click();
+    get<QCheckBox>("chk_midoku")->click();
+    fs::remove(ini());
+    if (index == 2) test::when_modal([](QWidget*) {});
+    go(index)->click();
+    EXPECT_EQ(settings_line("NEWSDATA05"), "NEWSDATA05 =  1");
+    EXPECT_EQ(settings_line("MIDOKURC"), "MIDOKURC =  0");
+    EXPECT_EQ(end_requests, index == 1 ? 1 : 0);
+    end_requests = 0;
+    messages.clear();
+  }
+}
+
+TEST_F(MainWindowTest, ClosingThroughTheFrameSavesNothing) {
+  start();
+  show();
+  news(5)->click();
+  fs::remove(ini());
+  QTest::keyClick(&*window, Qt::Key_Escape);  // Escape does not close it
+  EXPECT_TRUE(window->isVisible());
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(fs::exists(ini()));
+  EXPECT_EQ(end_requests, 0);
+}
+
+TEST_F(MainWindowTest, WrongNiftermDirectoryGivesTwoMessagesAndFocusOnTheButton) {
+  start();
+  show();
+  box("txt_id")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+  test::wait_for([&] { return messages.size() >= 2; });
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], sj(u8"Nifterm の位置を正しく設定して下さい"));
+  EXPECT_EQ(messages[1], sj(u8"スクリプトは作成されませんでした"));
+  EXPECT_EQ(QApplication::focusWidget(), get<QWidget>("cmd_nifterm"));
+}
+
+TEST_F(MainWindowTest, TypicalRunByKeyboardAlone) {
+  make_nifterm();
+  set_app_dir(home.dir());
+  save_settings();
+  Settings = SettingsRecord{};
+  start();
+  show();
+  auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+  };
+  ASSERT_EQ(QApplication::focusWidget(), box("txt_script"));
+  for (int i = 0; i < 4; ++i) press(Qt::Key_Tab);  // past the buttons and the option group
+  press(Qt::Key_Space);                            // conference 1
+  press(Qt::Key_Tab);
+  press(Qt::Key_Tab);
+  press(Qt::Key_Space);                             // conference 3
+  for (int i = 0; i < 17; ++i) press(Qt::Key_Tab);  // conferences 4 to 18, help
+  ASSERT_EQ(QApplication::focusWidget(), box("txt_id"));
+  QTest::keyClicks(box("txt_id"), "ab123456");
+  press(Qt::Key_Tab);
+  QTest::keyClicks(box("txt_pass"), "secret");
+  press(Qt::Key_G, Qt::AltModifier);
+  test::wait_for([&] { return !messages.empty(); });
+
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], sj(u8"スクリプトは正常に作成されました"));
+  const fs::path golden = fs::path(VSM_SOURCE_DIR) / "tests/golden/typical_1_and_3.lsc";
+  EXPECT_EQ(test::read_file(home.path() / "nifterm" / "osterlin.lsc"), test::read_file(golden));
+}
+
+TEST_F(MainWindowTest, EnterPressesGenerateAndAccessKeysPressTheirButtons) {
+  start();
+  show();
+  box("txt_id")->setFocus();
+  QTest::keyClick(box("txt_id"), Qt::Key_Return);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], sj(u8"スクリプトは作成されませんでした"));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+  EXPECT_TRUE(test::wait_for([&] { return end_requests == 1; }));
+
+  bool help_opened = false;
+  test::when_modal([&](QWidget* w) { help_opened = w && w->objectName() == "frm_help"; });
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+  EXPECT_TRUE(test::wait_for([&] { return help_opened; }));
+
+  // Offscreen, nothing hands the activation back when the help window closes.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  answers.push_back(std::nullopt);
+  QTest::keyClick(&*window, Qt::Key_N, Qt::AltModifier);
+  EXPECT_TRUE(test::wait_for([&] { return requests.size() == 1; }));
+}
+
+TEST_F(MainWindowTest, TheEmblemAnswersAClick) {
+  start();
+  show();
+  QTest::mouseClick(get<QWidget>("Image1"), Qt::LeftButton);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], sj(u8"困ったときはVelmoraシリーズを！"));
+}
+
+TEST_F(MainWindowTest, WindowIsCentredOnTheScreen) {
+  start();
+  const QRect screen = window->screen()->geometry();
+  EXPECT_EQ(window->pos(), QPoint((screen.width() - 511) / 2, (screen.height() - 404) / 2));
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// Choosing Nifterm's location in the file dialog.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "settings/settings.h"
+#include "ui_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test::q;
+using test::sj;
+
+class PickerTest : public ::testing::Test, public test::UiFixture {
+ protected:
+  void pick(const std::optional<QString>& answer) {
+    answers.push_back(answer);
+    get<QPushButton>("cmd_nifterm")->click();
+  }
+  QString label() { return get<QLabel>("lbl_nifterm")->text(); }
+  std::string native(const fs::path& p) { return platform::utf8_to_cp932(p.string()).value(); }
+  const std::string sep{platform::kDirSeparator};
+};
+
+TEST_F(PickerTest, ChoiceKeepsTheDirectoryAndTheSecondOpeningStartsThere) {
+  start();
+  const fs::path dir = home.path() / "NIFTERM";
+  pick(q(dir / "nifterm.exe"));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].title, q(u8"Nifterm.EXE を選択して下さい"));
+  EXPECT_EQ(requests[0].filter, "Nifterm (nifterm.exe)|nifterm.exe");
+  EXPECT_EQ(requests[0].default_suffix, "EXE");
+  EXPECT_TRUE(requests[0].initial_dir.isEmpty());
+
+  const std::string expected = native(dir) + sep;
+  EXPECT_EQ(Settings.nifterm_dir, expected);
+  EXPECT_EQ(label(), q(dir) + QString::fromStdString(sep));
+  EXPECT_NE(test::read_file(ini()).find("NIFTERM = " + expected + "\r\n"), std::string::npos);
+
+  pick(q(home.path() / "other" / "x.exe"));
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].initial_dir, q(dir) + QString::fromStdString(sep));
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PickerTest, CancelChangesNothing) {
+  start();
+  pick(q(home.path() / "a" / "nifterm.exe"));
+  const std::string before = test::read_file(ini());
+  const std::string dir = Settings.nifterm_dir;
+  fs::remove(ini());
+  pick(std::nullopt);
+  EXPECT_EQ(Settings.nifterm_dir, dir);
+  EXPECT_EQ(label().toStdString(), platform::cp932_to_utf8(dir).value());
+  EXPECT_FALSE(fs::exists(ini()));
+  EXPECT_TRUE(messages.empty());
+}
+
+struct PathCase {
+  const char* name;
+  std::function<QString(const fs::path& home)> chosen;
+  std::function<std::string(const fs::path& home)> expected;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class PickerPathTest : public PickerTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(PickerPathTest, CutsAfterTheLastSeparator) {
+  start();
+  pick(GetParam().chosen(home.path()));
+  EXPECT_EQ(Settings.nifterm_dir, GetParam().expected(home.path()));
+  EXPECT_EQ(label(), ui::from_cp932(Settings.nifterm_dir));
+  EXPECT_TRUE(messages.empty());
+}
+
+const char kSep = platform::kDirSeparator;
+std::string cp(const fs::path& p) { return platform::utf8_to_cp932(p.string()).value(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PickerPathTest,
+    ::testing::Values(
+        PathCase{"Root", [](const fs::path&) { return QDir::rootPath() + "nifterm.exe"; },
+                 [](const fs::path&) {
+                   return ui::to_cp932(QDir::toNativeSeparators(QDir::rootPath())).value();
+                 }},
+        // The second bytes of ソ and 表 are the backslash's code.
+        PathCase{"TwoByteDirectory",
+                 [](const fs::path& h) { return q(h / u8"ソフト表" / "nifterm.exe"); },
+                 [](const fs::path& h) { return cp(h / u8"ソフト表") + kSep; }},
+        PathCase{"TwoByteFileName", [](const fs::path& h) { return q(h / u8"表") + q(u8"ソ"); },
+                 [](const fs::path& h) { return cp(h) + kSep; }},
+        PathCase{"EmptyPath", [](const fs::path&) { return QString(); },
+                 [](const fs::path&) { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PickerTest, PathThatCp932CannotHoldLeavesTheDirectory) {
+  start();
+  pick(q(home.path() / "ok" / "nifterm.exe"));
+  const std::string dir = Settings.nifterm_dir;
+  pick(q(home.path() / u8"한국" / "nifterm.exe"));
+  EXPECT_EQ(Settings.nifterm_dir, dir);
+  EXPECT_EQ(label(), ui::from_cp932(dir));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(sj(u8"扱えない文字")), std::string::npos);
+}
+
+TEST_F(PickerTest, SavesSettingsAsTheyStandWithoutReadingTheControls) {
+  start();
+  get<QLineEdit>("txt_id")->setText("NEWID");
+  pick(q(home.path() / "n" / "nifterm.exe"));
+  const std::string file = test::read_file(ini());
+  std::string encoded_new = "NEWID";
+  encoded_new = text_codec(encoded_new, 0);
+  EXPECT_NE(file.find("MAINICHI = \r\n"), std::string::npos);
+  get<QPushButton>("cmd_go", 1)->click();
+  EXPECT_NE(test::read_file(ini()).find("MAINICHI = " + encoded_new + "\r\n"), std::string::npos);
+}
+
+// The real dialog: its filter finds Nifterm's program file in any letter case.
+TEST_F(PickerTest, RealDialogFilterIgnoresLetterCase) {
+  for (const char* name : {"NIFTERM.EXE", "Nifterm.Exe", "nifterm.exe", "other.exe"}) {
+    test::write_file(home.path() / name, "");
+  }
+  ui::FileDialogRequest request{q(u8"Nifterm.EXE を選択して下さい"),
+                                "Nifterm (nifterm.exe)|nifterm.exe", "EXE", q(home.path())};
+  std::unique_ptr<QFileDialog> dialog(ui::make_file_dialog(nullptr, request));
+  EXPECT_EQ(dialog->windowTitle(), request.title);
+  EXPECT_EQ(dialog->defaultSuffix(), "EXE");
+  EXPECT_EQ(dialog->nameFilters(), QStringList{"Nifterm (nifterm.exe)"});
+  dialog->show();
+  auto* view = dialog->findChild<QAbstractItemView*>("listView");
+  ASSERT_NE(view, nullptr);
+  QStringList shown;
+  auto collect = [&] {
+    shown.clear();
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+      const QModelIndex i = view->model()->index(row, 0, root);
+      if (view->model()->flags(i) & Qt::ItemIsEnabled) shown << i.data().toString();
+    }
+    shown.sort();
+    return shown.size();
+  };
+  EXPECT_TRUE(test::wait_for([&] { return collect() == 3; }));
+  EXPECT_EQ(shown, (QStringList{"NIFTERM.EXE", "Nifterm.Exe", "nifterm.exe"}));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#pragma once
+
+// A Qt application for the GUI tests, a started main window in a fresh program directory, and
+// scripted answers for the file dialog.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "test_support.h"
+#include "ui/cp932.h"
+#include "ui/dialogs.h"
+#include "ui/form_builder.h"
+#include "ui/main_window.h"
+
+namespace test {
+
+// The application that main() made.
+inline QApplication& qt_app() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+inline QString q(const char8_t* utf8) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+}
+inline QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Lets events run until `done` holds or `ms` milliseconds have passed; true when it holds. An
+// access key presses its button after a short animation, so its effect needs this.
+inline bool wait_for(const std::function<bool()>& done, int ms = 2000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+// Types `text` into `w` as key presses that carry the characters, as an input method would.
+inline void type_text(QWidget* w, const QString& text) {
+  for (QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+// Runs `act` on the modal window once it is open, from inside its event loop, then closes the
+// window if `act` left it open. Gives up (act gets nullptr) after a few seconds.
+inline void when_modal(std::function<void(QWidget*)> act, int tries = 400) {
+  QTimer::singleShot(5, [act = std::move(act), tries]() mutable {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr && tries > 0) {
+      when_modal(std::move(act), tries - 1);
+      return;
+    }
+    act(modal);
+    if (modal != nullptr && QApplication::activeModalWidget() == modal) modal->close();
+  });
+}
+
+class UiFixture : public CoreFixture {
+ public:
+  UiFixture() {
+    qt_app();
+    ui::set_file_dialog([this](QWidget*, const ui::FileDialogRequest& r) {
+      requests.push_back(r);
+      std::optional<QString> answer;
+      if (!answers.empty()) {
+        answer = answers.front();
+        answers.pop_front();
+      }
+      return answer;
+    });
+  }
+  ~UiFixture() { ui::set_file_dialog(nullptr); }
+
+  std::filesystem::path ini() const { return home.path() / "TALVENKO.INI"; }
+
+  // The main window after its load handler, with the exit button recorded instead of obeyed.
+  ui::MainWindow& start() {
+    window.emplace();
+    window->set_end_program([this] { ++end_requests; });
+    window->load([this] { set_app_dir(home.dir()); });
+    return *window;
+  }
+
+  // Shows the window and gives it the keyboard, as a user would see it.
+  ui::MainWindow& show() {
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&*window));
+    return *window;
+  }
+
+  template <class T>
+  T* get(const char* name, int index = -1) {
+    T* w = ui::control<T>(&*window, name, index);
+    EXPECT_NE(w, nullptr) << ui::object_name(name, index);
+    return w;
+  }
+
+  std::deque<std::optional<QString>> answers;  // nullopt: the user cancels
+  std::vector<ui::FileDialogRequest> requests;
+  std::optional<ui::MainWindow> window;
+  int end_requests = 0;
+};
+
+}  // namespace test
