@@ -17,7 +17,15 @@ const std::string& jp(const char8_t* utf8) {
   auto it = cache.find(utf8);
   if (it == cache.end()) {
     std::string_view text(reinterpret_cast<const char*>(utf8));
-    it = cache.emplace(utf8, utf8_to_cp932(text).value_or(std::string(text))).first;
+    auto converted = utf8_to_cp932(text);
+    if (!converted) {
+      // Only a converter that cannot be loaded gets here; keep nothing, so the next call
+      // converts once it loads again.
+      thread_local std::string unconverted;
+      unconverted = text;
+      return unconverted;
+    }
+    it = cache.emplace(utf8, std::move(*converted)).first;
   }
   return it->second;
 }

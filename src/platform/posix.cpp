@@ -22,7 +22,7 @@ namespace {
 // One converter per direction and thread, opened once: opening costs more than converting a line.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Converter(const char* to, const char* from) : to_(to), from_(from), cd_(iconv_open(to, from)) {}
   ~Converter() {
     if (ok()) iconv_close(cd_);
   }
@@ -30,6 +30,9 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   std::optional<std::string> operator()(std::string_view in) {
+    // A converter that could not be loaded once (a failed read of its module) is tried again
+    // rather than held broken for the rest of the run.
+    if (!ok()) cd_ = iconv_open(to_, from_);
     if (!ok()) return std::nullopt;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     std::string out(in.size() * 2 + 8, '\0');
@@ -51,6 +54,8 @@ class Converter {
 
  private:
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  const char* to_;
+  const char* from_;
   iconv_t cd_;
 };
 
@@ -179,7 +184,7 @@ std::string describe_error(int error_code) {
       break;
     case EACCES:
     case EPERM:
-      japanese = "書き込む権限がありません";
+      japanese = "アクセスする権限がありません";
       break;
     case EROFS:
       japanese = "読み取り専用の場所です";

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     for (char& c : line) {
       if (c == '\n') c = ' ';
     }
+    std::cerr.clear();  // one failed write must not silence the messages after it
     std::cerr << line << '\n';
   });
   const std::string& dir = args[1];
