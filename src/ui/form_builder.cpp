@@ -187,15 +187,15 @@ void install_font_substitutions() {
   QFont::insertSubstitutions(qs("ＭＳ ゴシック"), gothic);
   QFont::insertSubstitutions(qs("ＭＳ Ｐゴシック"), pgothic);
   QFont::insertSubstitutions(qs("ＭＳ 明朝"), mincho);
-  // Terminal is a fixed-pitch OEM font; System a proportional one.
+  // Terminal and System are the fixed-pitch screen fonts of Japanese Windows. One gothic face
+  // serves all three: every further face costs start-up time.
   QFont::insertSubstitutions(QStringLiteral("Terminal"), gothic);
-  QFont::insertSubstitutions(QStringLiteral("System"), pgothic);
+  QFont::insertSubstitutions(QStringLiteral("System"), gothic);
 }
 
 QFont font_for(const char* family, double points) {
   QFont f(qs(family));
   f.setPointSizeF(points);
-  if (std::string_view(family) == "System") f.setBold(true);
   return f;
 }
 

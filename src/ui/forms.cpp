@@ -8,7 +8,11 @@ namespace ui {
 
 std::string object_name(const char* name, int index) {
   std::string n(name);
-  if (index >= 0) n += "(" + std::to_string(index) + ")";
+  if (index >= 0) {
+    n += '(';
+    n += std::to_string(index);
+    n += ')';
+  }
   return n;
 }
 

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <cerrno>
 
 #include "platform/platform.h"
@@ -42,15 +44,16 @@ std::string unreadable_text(const std::string& path, int error) {
 
 EventPump::EventPump() : next_ms_(clock().elapsed() + kPumpIntervalMs) {}
 
-void EventPump::operator()() {
-  const long long now = clock().elapsed();
-  if (now < next_ms_) return;
+bool EventPump::due() const { return clock().elapsed() >= next_ms_; }
+
+void EventPump::run() {
   // User input waits: the main window takes none while the help window is on its way.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  next_ms_ = now + kPumpIntervalMs;
+  next_ms_ = clock().elapsed() + kPumpIntervalMs;
 }
 
-std::string read_help_text(const std::string& path, const std::function<void()>& between_lines) {
+std::string read_help_text(const std::string& path,
+                           const std::function<void(std::string& text)>& between_lines) {
   platform::LineReader in(path);
   if (!in.is_open()) return unreadable_text(path, in.error());
   std::string text;
@@ -58,7 +61,7 @@ std::string read_help_text(const std::string& path, const std::function<void()>&
   while (in.next(line)) {
     text += line;
     text += "\r\n";
-    between_lines();
+    between_lines(text);
   }
   if (in.error() != 0) text += unreadable_text(path, in.error());
   return text;
@@ -79,11 +82,29 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void HelpWindow::load() {
+  // A long file goes into the box in pieces, with the pending events let run between them, so
+  // no single step keeps the window system waiting.
+  constexpr std::size_t kPieceBytes = 128 * 1024;
+  QTextDocument* document = txt_help_->document();
+  document->clear();
+  document->setUndoRedoEnabled(false);
+  QTextCursor end(document);
+  auto put = [&](std::string& cp932) {
+    QString piece = from_cp932(cp932);
+    // The box keeps its lines apart by LF alone; a CR would start a line of its own.
+    piece.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    end.insertText(piece);
+    cp932.clear();
+  };
   EventPump pump;
-  QString text = from_cp932(read_help_text(app_dir + kHelpFileName, std::ref(pump)));
-  // The box keeps its lines apart by LF alone; a CR would start a line of its own.
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  txt_help_->setPlainText(text);
+  std::string rest = read_help_text(app_dir + kHelpFileName, [&](std::string& text) {
+    if (text.size() < kPieceBytes && !pump.due()) return;
+    put(text);
+    pump();
+  });
+  put(rest);
+  document->setUndoRedoEnabled(true);
+  txt_help_->moveCursor(QTextCursor::Start);
 }
 
 bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -10,15 +10,21 @@ class QPushButton;
 namespace ui {
 
 // The help file's text as the box shows it: every line followed by CR LF. `between_lines`
-// runs after each line. A file that cannot be read gives a short text that names it.
-std::string read_help_text(const std::string& path, const std::function<void()>& between_lines);
+// runs after each line with the text read so far and may take it (leave it empty); what it did
+// not take is returned. A file that cannot be read gives a short text that names it.
+std::string read_help_text(const std::string& path,
+                           const std::function<void(std::string& text)>& between_lines);
 
 // Lets pending window events run during a long read, at most every few milliseconds, so that
 // a line costs no pass through the event loop when nothing is waiting.
 class EventPump final {
  public:
   EventPump();
-  void operator()();
+  bool due() const;
+  void run();  // lets the pending events run now
+  void operator()() {
+    if (due()) run();
+  }
 
  private:
   long long next_ms_;

@@ -52,9 +52,16 @@ class HelpTextTest : public HelpWindowTest, public ::testing::WithParamInterface
 
 TEST_P(HelpTextTest, EveryLineIsFollowedByALineBreak) {
   test::write_file(help_file(), GetParam().file);
-  int pumps = 0;
-  EXPECT_EQ(ui::read_help_text(app_dir + kHelpFileName, [&] { ++pumps; }), GetParam().text);
-  EXPECT_EQ(pumps, std::count(GetParam().text.begin(), GetParam().text.end(), '\n'));
+  int lines = 0;
+  EXPECT_EQ(ui::read_help_text(app_dir + kHelpFileName, [&](std::string&) { ++lines; }),
+            GetParam().text);
+  EXPECT_EQ(lines, std::count(GetParam().text.begin(), GetParam().text.end(), '\n'));
+  // What the caller takes between lines is not returned again.
+  std::string taken;
+  const std::string rest = ui::read_help_text(app_dir + kHelpFileName, [&](std::string& text) {
+    if (lines-- % 2 == 0) taken += std::exchange(text, {});
+  });
+  EXPECT_EQ(taken + rest, GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,6 +82,18 @@ TEST_F(HelpWindowTest, ThreeLinesShowWithAFourthEmptyLineToReach) {
     EXPECT_EQ(box->textCursor().blockNumber(), 3);
     EXPECT_TRUE(box->textCursor().block().text().isEmpty());
   });
+}
+
+TEST_F(HelpWindowTest, LongFileArrivesWholeThoughItIsPutInInPieces) {
+  std::string file;
+  QString expected;
+  for (int i = 0; i < 20000; ++i) {
+    file += std::to_string(i) + sj(u8" 行のソ表\r\n");
+    expected += QString::number(i) + q(u8" 行のソ表\n");
+  }
+  ASSERT_GT(file.size(), 2u * 128 * 1024);
+  test::write_file(help_file(), file);
+  EXPECT_EQ(shown_text(), expected);
 }
 
 TEST_F(HelpWindowTest, EmptyFileGivesAnEmptyBox) {

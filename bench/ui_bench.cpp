@@ -1,0 +1,129 @@
+// Start-up of the program against a bare Qt window program, and the help window loading a
+// 10 MB help file against QPlainTextEdit::setPlainText of the same text.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "bench_support.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "ui/cp932.h"
+#include "ui/help_window.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+void run_to_end(benchmark::State& state, const char* program) {
+  for (auto _ : state) {
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("cannot start the probe");
+      return;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the probe failed");
+      return;
+    }
+  }
+}
+
+void BM_StartupToMainWindowShown(benchmark::State& state) { run_to_end(state, VSM_STARTUP_PROBE); }
+void BM_StartupBareQtWindow(benchmark::State& state) { run_to_end(state, VSM_BARE_PROBE); }
+
+constexpr int kHelpLines = 200000;
+
+// A help file of 200 000 lines and 10 MB, Japanese and ASCII mixed, in a directory of its own.
+const fs::path& help_dir() {
+  static const fs::path dir = [] {
+    const fs::path d = fs::temp_directory_path() / ("vsm-ui-bench-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    const std::string japanese = platform::jp(u8"読み込む新聞データの指定。スクリプト");
+    std::ofstream out(d / kHelpFileName, std::ios::binary);
+    for (int i = 0; i < kHelpLines; ++i) {
+      std::string line = std::to_string(i) + " " + japanese + " help line ";
+      line.resize(48, 'x');
+      out << line << "\r\n";
+    }
+    return d;
+  }();
+  return dir;
+}
+
+// The longest time between two runs of a 1 ms timer while `work` runs.
+template <class Work>
+double longest_gap_ms(Work&& work) {
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer ticker;
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  ticker.start();
+  clock.start();
+  work();
+  longest = std::max(longest, clock.elapsed() - last);
+  return static_cast<double>(longest);
+}
+
+void BM_HelpWindowLoad(benchmark::State& state) {
+  set_app_dir(platform::utf8_to_cp932(help_dir().string()).value() + platform::kDirSeparator);
+  double gap = 0;
+  for (auto _ : state) {
+    ui::HelpWindow help;
+    gap = std::max(gap, longest_gap_ms([&] { help.load(); }));
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(fs::file_size(help_dir() / kHelpFileName)));
+  state.counters["longest_gap_ms"] = gap;
+}
+
+void BM_SetPlainTextSameText(benchmark::State& state) {
+  std::ifstream in(help_dir() / kHelpFileName, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const QString text = ui::from_cp932(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  for (auto _ : state) {
+    QPlainTextEdit box;
+    box.setPlainText(text);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_StartupToMainWindowShown)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseRealTime();
+BENCHMARK(BM_StartupBareQtWindow)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_HelpWindowLoad)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SetPlainTextSameText)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int status =
+      bench::run_with_ratios(argc, argv,
+                             {{"BM_StartupToMainWindowShown/iterations:20/real_time",
+                               "BM_StartupBareQtWindow/iterations:20/real_time", 1.2},
+                              {"BM_HelpWindowLoad/iterations:5/real_time",
+                               "BM_SetPlainTextSameText/iterations:5/real_time", 2.0}});
+  std::error_code ec;
+  fs::remove_all(help_dir(), ec);
+  return status;
+}

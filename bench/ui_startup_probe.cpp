@@ -1,0 +1,13 @@
+// Starts as the program does and ends once the main window has painted: what start-up costs.
+
+#include <QApplication>
+#include <QTimer>
+
+#include "ui/program.h"
+#include "ui_probe.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const auto frm_main = ui::start_program();
+  return bench::quit_after_first_paint(frm_main.get());
+}
