@@ -20,21 +20,16 @@ namespace {
 using test::q;
 using test::sj;
 
-const std::string kDefaultFile =
-    "MN150 = 0\r\n"
-    "ZAURUS = \r\n"
-    "NIFTERM = \r\n"
-    "NEWSDATA01 =  0\r\nNEWSDATA02 =  0\r\nNEWSDATA03 =  0\r\nNEWSDATA04 =  0\r\n"
-    "NEWSDATA05 =  0\r\nNEWSDATA06 =  0\r\nNEWSDATA07 =  0\r\nNEWSDATA08 =  0\r\n"
-    "NEWSDATA09 =  0\r\nNEWSDATA10 =  0\r\nNEWSDATA11 =  0\r\nNEWSDATA12 =  0\r\n"
-    "NEWSDATA13 =  0\r\nNEWSDATA14 =  0\r\nNEWSDATA15 =  0\r\nNEWSDATA16 =  0\r\n"
-    "NEWSDATA17 =  0\r\nNEWSDATA18 =  0\r\n"
-    "MAINICHI = \r\n"
-    "SCRIPTTYPE =  0\r\n"
-    "MIDOKU =  1\r\n"
-    "MIDOKUNUM =  1\r\n"
-    "MIDOKURC =  1\r\n"
-    "SCRIPTNAME = osterlin\r\n";
+// The settings file of a record holding the defaults; the core's tests hold its bytes.
+std::string default_file() {
+  const test::TempDir elsewhere;
+  const SettingsRecord kept = Settings;
+  Settings = SettingsRecord{};
+  set_app_dir(elsewhere.dir());
+  save_settings();
+  Settings = kept;
+  return test::read_file(elsewhere.path() / "TALVENKO.INI");
+}
 
 class MainWindowTest : public ::testing::Test, public test::UiFixture {
  protected:
@@ -62,8 +57,9 @@ class MainWindowTest : public ::testing::Test, public test::UiFixture {
 };
 
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesThemToANewFile) {
+  const std::string expected = default_file();
   start();
-  EXPECT_EQ(test::read_file(ini()), kDefaultFile);
+  EXPECT_EQ(test::read_file(ini()), expected);
   for (int i = 1; i <= 18; ++i) EXPECT_EQ(news(i)->checkState(), Qt::Unchecked) << i;
   EXPECT_TRUE(get<QRadioButton>("opt_type", 0)->isChecked());
   EXPECT_TRUE(get<QRadioButton>("opt_midoku", 1)->isChecked());
