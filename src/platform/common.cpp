@@ -65,6 +65,12 @@ bool LineReader::next(std::string& line) {
   }
 }
 
+void AtomicFile::write(std::string_view bytes) {
+  if (error_ != 0) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= (1u << 20)) flush_buffer();
+}
+
 LineReader::~LineReader() {
   if (file_ != nullptr) std::fclose(file_);
 }

@@ -435,12 +435,6 @@ AtomicFile::~AtomicFile() {
   if (!committed_) fail(error_ != 0 ? error_ : ERROR_CANCELLED);
 }
 
-void AtomicFile::write(std::string_view bytes) {
-  if (error_ != 0) return;
-  buffer_.append(bytes);
-  if (buffer_.size() >= (1u << 20)) flush_buffer();
-}
-
 void AtomicFile::flush_buffer() {
   const char* p = buffer_.data();
   std::size_t left = buffer_.size();

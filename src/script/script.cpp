@@ -14,21 +14,21 @@ namespace {
 
 using platform::jp;
 
-// One wait-and-send group inside a conference: the prompt waits, then `command`.
+// Inside a conference every command waits for the prompt first.
+std::string conference_prompt() {
+  return "wait right == \"\\r\"\r\n"
+         "wait right == \">\"\r\n" +
+         jp(u8"    or right == \"＞\"") +
+         "\r\n"
+         "    or elapsed 600000 goto login_error\r\n";
+}
+
+// One wait-and-send group inside a conference, with the empty line after it.
 std::string conference_group(std::string_view command) {
-  std::string g;
-  for (std::string_view line :
-       {std::string_view("wait right == \"\\r\""), std::string_view("wait right == \">\"")}) {
-    g += line;
-    g += "\r\n";
-  }
-  g += jp(u8"    or right == \"＞\"");
-  g += "\r\n";
-  g += "    or elapsed 600000 goto login_error\r\n";
+  std::string g = conference_prompt();
   g += "send \"";
   g += command;
-  g += "\\r\"\r\n";
-  g += "\r\n";
+  g += "\\r\"\r\n\r\n";
   return g;
 }
 
@@ -127,13 +127,8 @@ void write_head(platform::AtomicFile& out) {
 void write_news_block(platform::AtomicFile& out, int n, const std::string& read_one,
                       const std::string& reset, const std::string& read_all) {
   out.write_line(jp(u8"//■") + Str(n) + jp(u8"番会議室のデータ（ニュースデータ取得）"));
-  write_lines(out, {
-                       u8"",
-                       u8"wait right == \"\\r\"",
-                       u8"wait right == \">\"",
-                       u8"    or right == \"＞\"",
-                       u8"    or elapsed 600000 goto login_error",
-                   });
+  out.write_line("");
+  out.write(conference_prompt());
   out.write_line("send \"MES " + Trim(Str(n)) + "\\r\"");
   out.write_line("");
   if (Settings.read_mode == 0) {
