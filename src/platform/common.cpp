@@ -65,10 +65,25 @@ bool LineReader::next(std::string& line) {
   }
 }
 
+namespace {
+constexpr std::size_t kWriteBuffer = 1u << 20;
+}
+
 void AtomicFile::write(std::string_view bytes) {
   if (error_ != 0) return;
+  if (bytes.size() >= kWriteBuffer / 4) {
+    // Large pieces go straight to the file rather than through a copy in the buffer.
+    flush_buffer();
+    write_through(bytes);
+    return;
+  }
   buffer_.append(bytes);
-  if (buffer_.size() >= (1u << 20)) flush_buffer();
+  if (buffer_.size() >= kWriteBuffer) flush_buffer();
+}
+
+void AtomicFile::flush_buffer() {
+  if (!buffer_.empty()) write_through(buffer_);
+  buffer_.clear();
 }
 
 LineReader::~LineReader() {

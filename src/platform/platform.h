@@ -95,6 +95,7 @@ class AtomicFile final {
 
  private:
   void flush_buffer();
+  void write_through(std::string_view bytes);
   void fail(int error_code);
 
   std::string target_;  // the system's form on POSIX, CP932 on Windows

@@ -264,9 +264,9 @@ AtomicFile::~AtomicFile() {
   if (!committed_) fail(error_ != 0 ? error_ : ECANCELED);
 }
 
-void AtomicFile::flush_buffer() {
-  const char* p = buffer_.data();
-  std::size_t left = buffer_.size();
+void AtomicFile::write_through(std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
   while (left > 0 && error_ == 0) {
     const ssize_t n = ::write(static_cast<int>(handle_), p, left);
     if (n < 0) {
@@ -281,7 +281,6 @@ void AtomicFile::flush_buffer() {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  buffer_.clear();
 }
 
 void AtomicFile::fail(int error_code) {

@@ -435,9 +435,9 @@ AtomicFile::~AtomicFile() {
   if (!committed_) fail(error_ != 0 ? error_ : ERROR_CANCELLED);
 }
 
-void AtomicFile::flush_buffer() {
-  const char* p = buffer_.data();
-  std::size_t left = buffer_.size();
+void AtomicFile::write_through(std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
   while (left > 0 && error_ == 0) {
     const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
     DWORD written = 0;
@@ -452,7 +452,6 @@ void AtomicFile::flush_buffer() {
     p += written;
     left -= written;
   }
-  buffer_.clear();
 }
 
 void AtomicFile::fail(int error_code) {

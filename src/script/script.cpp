@@ -2,6 +2,7 @@
 
 #include "script/script.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -125,7 +126,8 @@ void write_head(platform::AtomicFile& out) {
 }
 
 void write_news_block(platform::AtomicFile& out, int n, const std::string& read_one,
-                      const std::string& reset, const std::string& read_all) {
+                      const std::string& read_run, const std::string& reset,
+                      const std::string& read_all) {
   out.write_line(jp(u8"//■") + Str(n) + jp(u8"番会議室のデータ（ニュースデータ取得）"));
   out.write_line("");
   out.write(conference_prompt());
@@ -135,8 +137,12 @@ void write_news_block(platform::AtomicFile& out, int n, const std::string& read_
     out.write(read_all);
     return;
   }
-  // The count may be as large as 32767; an int counter ends cleanly after the last group.
-  for (int i = 0; i < Settings.read_count; ++i) out.write(read_one);
+  // The count may be as large as 32767; int counters end cleanly after the last group. The
+  // groups go out in runs of up to a megabyte, so a large count costs no copying per group.
+  const int per_run = static_cast<int>(read_run.size() / read_one.size());
+  int left = Settings.read_count;
+  for (; left >= per_run; left -= per_run) out.write(read_run);
+  for (; left > 0; --left) out.write(read_one);
   if (Settings.reset_unread == 1) out.write(reset);
 }
 
@@ -230,11 +236,15 @@ bool generate_script() {
   platform::AtomicFile out(path);
   write_head(out);
   const std::string read_one = conference_group("RR");
+  std::string read_run;
+  for (int i = 0; i < std::min<int>(Settings.read_count, (1 << 20) / 128); ++i)
+    read_run += read_one;
+  if (read_run.empty()) read_run = read_one;
   const std::string reset = conference_group("RC ALL");
   const std::string read_all = conference_group("MRE");
   for (int n = 1; n <= 18 && out.ok(); ++n) {
     if (Settings.news_selected[static_cast<std::size_t>(n)] != 0) {
-      write_news_block(out, n, read_one, reset, read_all);
+      write_news_block(out, n, read_one, read_run, reset, read_all);
     }
   }
   write_tail(out);
