@@ -1,11 +1,14 @@
-// The parts of the platform layer that are the same on every system.
+// The parts of the platform layer that are the same on every system: the line reader's buffer,
+// the atomic writer's steps, the fault seam and the user's hooks. The system files supply the
+// primitives declared in os.h.
 
-#include <cstring>
 #include <iostream>
 #include <mutex>
+#include <random>
 #include <unordered_map>
 #include <utility>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -30,8 +33,115 @@ const std::string& jp(const char8_t* utf8) {
   return it->second;
 }
 
+namespace {
+
+// Converts character by character what fails as a whole; `step` gives the length of the
+// character at a position.
+template <class Convert, class Step>
+std::string convert_shown(std::string_view in, Convert convert, Step step) {
+  if (auto whole = convert(in)) return *whole;
+  std::string out;
+  for (std::size_t i = 0; i < in.size();) {
+    const std::size_t n = std::min(step(in, i), in.size() - i);
+    out += convert(in.substr(i, n)).value_or("?");
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string cp932_to_utf8_shown(std::string_view cp932) {
+  return convert_shown(cp932, cp932_to_utf8, [](std::string_view s, std::size_t i) {
+    return is_lead_byte(static_cast<unsigned char>(s[i])) ? std::size_t{2} : std::size_t{1};
+  });
+}
+
+std::string utf8_to_cp932_shown(std::string_view utf8) {
+  return convert_shown(utf8, utf8_to_cp932, [](std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    // A broken sequence costs only its first byte.
+    for (std::size_t k = 1; k < n; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return k;
+    }
+    return n;
+  });
+}
+
+std::string file_failure_text(std::string_view what, const std::string& path,
+                              std::string_view failed, int error_code) {
+  std::string text(what);
+  text += jp(u8"「");
+  text += path;
+  text += jp(u8"」");
+  text += failed;
+  text += jp(u8"\n理由: ");
+  text += describe_error(error_code);
+  return text;
+}
+
+// --- The fault seam ---
+
+namespace fault {
+namespace {
+
+struct State {
+  bool active = false;  // the one flag an unused seam costs
+  std::optional<Plan> plan;
+  int count = 0;
+  std::vector<Call>* calls = nullptr;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+void inject(const Plan& plan) {
+  state().plan = plan;
+  state().count = 0;
+  state().active = true;
+}
+
+void clear() { state() = State{}; }
+
+void record(std::vector<Call>* calls) {
+  state().calls = calls;
+  state().active = state().plan.has_value() || calls != nullptr;
+}
+
+}  // namespace fault
+
+int detail::injected(fault::Call call) {
+  fault::State& s = fault::state();
+  if (!s.active) return 0;
+  if (s.calls != nullptr) s.calls->push_back(call);
+  if (!s.plan || s.plan->call != call) return 0;
+  ++s.count;
+  const bool hit = s.plan->from_then_on ? s.count >= s.plan->nth : s.count == s.plan->nth;
+  return hit ? s.plan->error : 0;
+}
+
+// --- Reading by lines ---
+
+LineReader::LineReader(const std::string& path) {
+  if ((error_ = detail::injected(fault::Call::open_read)) != 0) return;
+  file_ = os::open_for_reading(path, error_);
+}
+
+LineReader::~LineReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
 bool LineReader::fill() {
   if (file_ == nullptr) return false;
+  if (const int e = detail::injected(fault::Call::read); e != 0) {
+    error_ = e;
+    return false;
+  }
   buf_.resize(64 * 1024);
   const std::size_t n = std::fread(buf_.data(), 1, buf_.size(), file_);
   if (n == 0 && std::ferror(file_)) error_ = detail::last_read_error();
@@ -65,8 +175,80 @@ bool LineReader::next(std::string& line) {
   }
 }
 
+// --- Atomic replacement ---
+
 namespace {
+
 constexpr std::size_t kWriteBuffer = 1u << 20;
+constexpr std::string_view kTempPrefix = ".vsm-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+// The directory part of a CP932 path with its last separator, or empty for the current
+// directory. The scan goes by characters: a second byte with the backslash's code is no
+// separator.
+std::string directory_of(const std::string& path) {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (is_lead_byte(c)) {
+      ++i;
+    } else if (c == kDirSeparator || c == '/' || (kDirSeparator == '\\' && c == ':' && i == 1)) {
+      length = i + 1;
+    }
+  }
+  return path.substr(0, length);
+}
+
+// Removes temporaries that killed runs of this program left in `dir`; a temporary of a
+// process that still runs is being written and stays.
+void remove_stale_temps(const std::string& dir) {
+  const long self = os::process_id();
+  os::for_each_name(dir, [&](std::string_view name) {
+    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return;
+    const std::string rest(name.substr(kTempPrefix.size()));
+    char* end = nullptr;
+    const long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || *end != '-' || pid <= 0 || pid == self) return;
+    if (os::process_is_gone(pid)) os::remove_file(dir + std::string(name));
+  });
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const std::string& path) : target_(path) {
+  if (directory_of(target_).size() == target_.size()) {  // no file name after the folder
+    fail(kErrors.is_directory);
+    return;
+  }
+  if (const int e = os::check_path(target_); e != 0) {
+    fail(e);
+    return;
+  }
+  const std::string prefix =
+      directory_of(target_) + std::string(kTempPrefix) + std::to_string(os::process_id()) + "-";
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
+    const std::string temp = prefix + tag + std::string(kTempSuffix);
+    int e = detail::injected(fault::Call::create);
+    if (e == 0) e = os::create_exclusive(temp, handle_);
+    if (e == 0) {
+      temp_ = temp;
+      os::adopt_permissions(handle_, target_);
+      buffer_.reserve(kWriteBuffer);
+      return;
+    }
+    if (e != kErrors.exists) {
+      fail(e);
+      return;
+    }
+  }
+  fail(kErrors.exists);
+}
+
+AtomicFile::~AtomicFile() {
+  if (!committed_) fail(error_ != 0 ? error_ : kErrors.cancelled);
 }
 
 void AtomicFile::write(std::string_view bytes) {
@@ -86,9 +268,71 @@ void AtomicFile::flush_buffer() {
   buffer_.clear();
 }
 
-LineReader::~LineReader() {
-  if (file_ != nullptr) std::fclose(file_);
+void AtomicFile::write_through(std::string_view bytes) {
+  while (!bytes.empty() && error_ == 0) {
+    std::size_t written = 0;
+    int e = detail::injected(fault::Call::write);
+    if (e == 0) e = os::write_some(handle_, bytes, written);
+    if (e == 0 && written == 0) e = kErrors.disk_full;
+    if (e != 0) {
+      fail(e);
+      return;
+    }
+    bytes.remove_prefix(written);
+  }
 }
+
+void AtomicFile::fail(int error_code) {
+  if (error_ == 0) error_ = error_code;
+  if (handle_ != -1) {
+    os::close(handle_);
+    handle_ = -1;
+  }
+  if (!temp_.empty()) {
+    os::remove_file(temp_);
+    temp_.clear();
+  }
+  buffer_.clear();
+}
+
+bool AtomicFile::commit() {
+  if (error_ != 0 || committed_) return false;
+  flush_buffer();
+  if (error_ != 0) return false;
+  int e = detail::injected(fault::Call::sync);
+  if (e == 0) e = os::sync(handle_);
+  if (e != 0) {
+    fail(e);
+    return false;
+  }
+  const std::intptr_t handle = std::exchange(handle_, -1);
+  e = detail::injected(fault::Call::close);
+  if (e == 0) {
+    e = os::close(handle);
+  } else {
+    os::close(handle);
+  }
+  if (e != 0) {
+    fail(e);
+    return false;
+  }
+  e = os::refusal(target_);
+  if (e == 0) e = detail::injected(fault::Call::rename);
+  if (e == 0) e = os::replace(temp_, target_);
+  if (e != 0) {
+    fail(e);
+    return false;
+  }
+  temp_.clear();
+  committed_ = true;
+  const std::string dir = directory_of(target_);
+  sync_error_ = detail::injected(fault::Call::sync_dir);
+  if (sync_error_ == 0) sync_error_ = os::sync_directory(dir);
+  remove_stale_temps(dir);
+  return true;
+}
+
+// --- The user's hooks ---
 
 namespace {
 
@@ -113,7 +357,7 @@ void message_box(const std::string& cp932_text) {
     message_handler()(cp932_text);
     return;
   }
-  std::cerr << cp932_to_utf8(cp932_text).value_or(cp932_text) << '\n';
+  std::cerr << cp932_to_utf8_shown(cp932_text) << '\n';
 }
 
 void focus_nifterm_button() {

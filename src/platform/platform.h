@@ -24,9 +24,27 @@ constexpr bool is_lead_byte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// Equality without regard to the case of ASCII letters; other characters compare exactly.
+template <class Char>
+constexpr bool ascii_iequal(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](Char c) { return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+constexpr bool ascii_iequal(std::string_view a, std::string_view b) {
+  return ascii_iequal<char>(a, b);
+}
+
 // Text conversion. Both return nothing when the input cannot be expressed in the other form.
 std::optional<std::string> cp932_to_utf8(std::string_view cp932);
 std::optional<std::string> utf8_to_cp932(std::string_view utf8);
+
+// For texts that are only shown: what the other form cannot hold becomes "?".
+std::string cp932_to_utf8_shown(std::string_view cp932);
+std::string utf8_to_cp932_shown(std::string_view utf8);
 
 // A CP932 literal from UTF-8 source text. The text must be convertible; the result is cached
 // for the life of the program, so the reference stays valid.
@@ -36,8 +54,9 @@ const std::string& jp(const char8_t* utf8);
 // wide command line: the narrow argv holds only what the ANSI code page can.
 std::vector<std::string> utf8_arguments(int argc, char** argv);
 
-// Directory of the running executable, without a trailing separator except for a root.
-std::string executable_dir();
+// Directory of the running executable, without a trailing separator except for a root; nothing
+// when CP932 cannot name it exactly, and `shown` then gets the name with "?" for what it lacks.
+std::optional<std::string> executable_dir(std::string* shown = nullptr);
 
 // True when a regular file exists at `path`.
 bool file_exists(const std::string& path);
@@ -46,8 +65,27 @@ bool file_exists(const std::string& path);
 // On case-insensitive file systems this is the same as file_exists(dir + name).
 bool file_exists_any_case(const std::string& dir, const std::string& name);
 
-// The reason of the last failed call, as a Japanese text with the system's own words.
+// The system's codes (errno values; Win32 error codes on Windows) that the program names.
+struct ErrorCodes {
+  int disk_full;
+  int io;
+  int access_denied;
+  int not_found;
+  int bad_name;        // a path that is no CP932 text, or that the system refuses
+  int is_directory;    // a folder stands at the file's name
+  int read_only_file;  // the file itself is marked read-only
+  int cancelled;
+  int exists;
+};
+extern const ErrorCodes kErrors;
+
+// The reason of a failed call, as a Japanese text with the system's own words in brackets.
 std::string describe_error(int error_code);
+
+// "<what>「<path>」<failed>" and, on the next line, the reason: the one form in which the
+// program tells that a file could not be read or written. All texts are CP932.
+std::string file_failure_text(std::string_view what, const std::string& path,
+                              std::string_view failed, int error_code);
 
 // Sequential reading by lines. A line ends at CR LF, LF or a lone CR; the line end is not
 // part of the line. Any bytes are accepted.
@@ -59,7 +97,7 @@ class LineReader final {
   LineReader& operator=(const LineReader&) = delete;
 
   bool is_open() const { return file_ != nullptr; }
-  // 0, or the system's code of a failed open or read (errno; a Win32 error code on Windows).
+  // 0, or the system's code of a failed open or read.
   int error() const { return error_; }
   bool next(std::string& line);
 
@@ -75,7 +113,8 @@ class LineReader final {
 // Replaces a file as a whole or not at all: the text goes to a temporary file in the same
 // directory, which is flushed to disk and then renamed over the target. Until commit()
 // succeeds the old file is untouched; a writer destroyed without commit removes its temporary.
-// New files are readable and writable by the owner only.
+// A target the user may not write is refused. A replaced file keeps its permissions; new files
+// are readable and writable by the owner only.
 class AtomicFile final {
  public:
   explicit AtomicFile(const std::string& path);
@@ -91,28 +130,51 @@ class AtomicFile final {
     write(line);
     write("\r\n");
   }
+  // True when the target now holds the new bytes. The rename is durable only once its
+  // directory is on disk: sync_error() tells when that last step failed after all.
   bool commit();
+  int sync_error() const { return sync_error_; }
 
  private:
   void flush_buffer();
   void write_through(std::string_view bytes);
   void fail(int error_code);
 
-  std::string target_;  // the system's form on POSIX, CP932 on Windows
+  std::string target_;
   std::string temp_;
   std::string buffer_;
   std::intptr_t handle_ = -1;
   int error_ = 0;
+  int sync_error_ = 0;
   bool committed_ = false;
 };
 
-// The core's only ways to talk to the user. The user interface installs its own handlers;
-// without one, messages go to standard error in UTF-8 and the focus request is ignored.
+// A seam through which tests make the file calls fail: the N-th call of a kind, or every one
+// from it on, returns the given error instead of reaching the system. Unused, it costs one
+// test of a flag per call.
+namespace fault {
+enum class Call { open_read, read, create, write, sync, close, rename, sync_dir };
+struct Plan {
+  Call call;
+  int nth;  // counted from 1 since the plan was made
+  int error;
+  bool from_then_on = false;
+};
+void inject(const Plan& plan);  // replaces any earlier plan and restarts the counts
+void clear();
+// Records every call, failed or not, into `calls` until clear(); nullptr stops recording.
+void record(std::vector<Call>* calls);
+}  // namespace fault
+
 namespace detail {
 // The system's code for a failed read of a std::FILE.
 int last_read_error();
+// 0, or the error that the fault seam gives this call.
+int injected(fault::Call call);
 }  // namespace detail
 
+// The core's only ways to talk to the user. The user interface installs its own handlers;
+// without one, messages go to standard error in UTF-8 and the focus request is ignored.
 using MessageHandler = std::function<void(const std::string& cp932_text)>;
 using FocusHandler = std::function<void()>;
 void set_message_handler(MessageHandler handler);

@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <random>
 #include <string>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -65,13 +65,11 @@ std::optional<std::string> native(const std::string& path) {
   return cp932_to_utf8(path);
 }
 
-std::string native_or_empty(const std::string& path, int& error) {
-  auto n = native(path);
-  if (!n) {
-    error = EILSEQ;
-    return {};
-  }
-  return *n;
+// The native form of a directory given in CP932, with "." for the current one.
+std::optional<std::string> native_dir(const std::string& dir) {
+  auto n = native(dir);
+  if (n && n->empty()) *n = ".";
+  return n;
 }
 
 std::string dir_of(const std::string& native_path) {
@@ -86,39 +84,8 @@ bool is_regular(const std::string& native_path) {
   return ::stat(native_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-constexpr std::string_view kTempPrefix = ".vsm-";
-constexpr std::string_view kTempSuffix = ".tmp";
-
-// Removes temporaries that a killed run of this program left in `dir`.
-void remove_stale_temps(const std::string& dir) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return;
-  const pid_t self = ::getpid();
-  while (const dirent* e = ::readdir(d)) {
-    std::string_view name(e->d_name);
-    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) continue;
-    const std::string rest(name.substr(kTempPrefix.size()));
-    char* end = nullptr;
-    const long pid = std::strtol(rest.c_str(), &end, 10);
-    if (end == rest.c_str() || *end != '-' || pid <= 0 || pid > INT_MAX) continue;
-    if (pid == self) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    ::unlinkat(::dirfd(d), e->d_name, 0);
-  }
-  ::closedir(d);
-}
+// No errno has this value: a file whose mode gives nobody the right to write.
+constexpr int kReadOnlyFile = 0x10000 + EACCES;
 
 }  // namespace
 
@@ -134,17 +101,27 @@ std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
 
 int detail::last_read_error() { return errno != 0 ? errno : EIO; }
 
+const ErrorCodes kErrors = {.disk_full = ENOSPC,
+                            .io = EIO,
+                            .access_denied = EACCES,
+                            .not_found = ENOENT,
+                            .bad_name = EILSEQ,
+                            .is_directory = EISDIR,
+                            .read_only_file = kReadOnlyFile,
+                            .cancelled = ECANCELED,
+                            .exists = EEXIST};
+
 std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
-std::string executable_dir() {
+std::optional<std::string> executable_dir(std::string* shown) {
   std::string buf(PATH_MAX, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
   if (n <= 0) return ".";
   buf.resize(static_cast<std::size_t>(n));
   const std::string dir = dir_of(buf);
-  // A directory name that CP932 cannot hold is passed on as it is; its files then stay out of
-  // reach, which the first save reports.
-  return utf8_to_cp932(dir).value_or(dir);
+  auto cp932 = utf8_to_cp932(dir);
+  if (!cp932 && shown != nullptr) *shown = utf8_to_cp932_shown(dir);
+  return cp932;
 }
 
 bool file_exists(const std::string& path) {
@@ -154,16 +131,15 @@ bool file_exists(const std::string& path) {
 
 bool file_exists_any_case(const std::string& dir, const std::string& name) {
   if (file_exists(dir + name)) return true;
-  auto native_dir = native(dir);
+  auto where = native_dir(dir);
   auto native_name = native(name);
-  if (!native_dir || !native_name) return false;
-  const std::string where = native_dir->empty() ? std::string(".") : *native_dir;
-  DIR* d = ::opendir(where.c_str());
+  if (!where || !native_name) return false;
+  DIR* d = ::opendir(where->c_str());
   if (d == nullptr) return false;
   bool found = false;
   while (const dirent* e = ::readdir(d)) {
     if (!ascii_iequal(e->d_name, *native_name)) continue;
-    std::string full = where;
+    std::string full = *where;
     if (full.back() != '/') full += '/';
     full += e->d_name;
     if (is_regular(full)) {
@@ -176,160 +152,156 @@ bool file_exists_any_case(const std::string& dir, const std::string& name) {
 }
 
 std::string describe_error(int error_code) {
-  const char* japanese = nullptr;
+  const char8_t* japanese = nullptr;
+  int system_code = error_code;
   switch (error_code) {
     case ENOSPC:
     case EDQUOT:
-      japanese = "ディスクの空き容量が足りません";
+      japanese = u8"ディスクの空き容量が足りません";
       break;
     case EACCES:
     case EPERM:
-      japanese = "アクセスする権限がありません";
+      japanese = u8"アクセスする権限がありません";
+      break;
+    case kReadOnlyFile:
+      japanese = u8"読み取り専用のファイルです";
+      system_code = EACCES;
       break;
     case EROFS:
-      japanese = "読み取り専用の場所です";
+      japanese = u8"読み取り専用の場所です";
       break;
     case ENOENT:
     case ENOTDIR:
-      japanese = "フォルダが見つかりません";
+      japanese = u8"フォルダが見つかりません";
       break;
     case EIO:
-      japanese = "ディスクの読み書きに失敗しました";
+      japanese = u8"ディスクの読み書きに失敗しました";
       break;
     case EILSEQ:
-      japanese = "パスに使えない文字が含まれています";
+      japanese = u8"パスに使えない文字が含まれています";
       break;
     case EISDIR:
-      japanese = "同じ名前のフォルダがあります";
+      japanese = u8"同じ名前のフォルダがあります";
       break;
     default:
-      japanese = "システムエラーが発生しました";
+      japanese = u8"システムエラーが発生しました";
       break;
   }
-  std::string text = utf8_to_cp932(japanese).value_or(japanese);
+  std::string text = jp(japanese);
   text += " (";
-  text += std::strerror(error_code);
+  text += std::strerror(system_code);
   text += ")";
   return text;
 }
 
-LineReader::LineReader(const std::string& path) {
+namespace os {
+
+std::FILE* open_for_reading(const std::string& path, int& error) {
   auto n = native(path);
   if (!n) {
-    error_ = EILSEQ;
-    return;
+    error = EILSEQ;
+    return nullptr;
   }
-  file_ = std::fopen(n->c_str(), "rb");
-  if (file_ == nullptr) error_ = errno;
+  std::FILE* f = std::fopen(n->c_str(), "rb");
+  if (f == nullptr) error = errno;
+  return f;
 }
 
-AtomicFile::AtomicFile(const std::string& path) {
-  int error = 0;
-  target_ = native_or_empty(path, error);
-  if (error != 0) {
-    fail(error);
-    return;
-  }
-  if (target_.empty() || target_.back() == '/') {
-    fail(EISDIR);
-    return;
-  }
-  const std::string dir = dir_of(target_);
-  std::random_device rd;
-  const std::string prefix = (dir == "/" ? std::string() : dir) + "/" + std::string(kTempPrefix) +
-                             std::to_string(::getpid()) + "-";
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char tag[17];
-    std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
-    temp_ = prefix + tag + std::string(kTempSuffix);
-    const int fd =
-        ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      handle_ = fd;
-      buffer_.reserve(1 << 20);
-      return;
-    }
-    if (errno != EEXIST) {
-      const int e = errno;
-      temp_.clear();
-      fail(e);
-      return;
-    }
-  }
-  temp_.clear();
-  fail(EEXIST);
+int check_path(const std::string& path) { return native(path) ? 0 : EILSEQ; }
+
+int create_exclusive(const std::string& path, std::intptr_t& handle) {
+  auto n = native(path);
+  if (!n) return EILSEQ;
+  const int fd = ::open(n->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  handle = fd;
+  return 0;
 }
 
-AtomicFile::~AtomicFile() {
-  if (!committed_) fail(error_ != 0 ? error_ : ECANCELED);
+void adopt_permissions(std::intptr_t handle, const std::string& target) {
+  auto n = native(target);
+  struct stat st {};
+  // A link at the target's name is replaced, not followed, so it gives nothing either.
+  if (!n || ::lstat(n->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const int fd = static_cast<int>(handle);
+  // Owner and group first: a change of owner may clear the mode's special bits.
+  if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+    (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+  (void)::fchmod(fd, st.st_mode & 0777);
 }
 
-void AtomicFile::write_through(std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0 && error_ == 0) {
-    const ssize_t n = ::write(static_cast<int>(handle_), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-      break;
+int write_some(std::intptr_t handle, std::string_view bytes, std::size_t& written) {
+  for (;;) {
+    const ssize_t n = ::write(static_cast<int>(handle), bytes.data(), bytes.size());
+    if (n >= 0) {
+      written = static_cast<std::size_t>(n);
+      return 0;
     }
-    if (n == 0) {
-      fail(ENOSPC);
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+    if (errno != EINTR) return errno;
   }
 }
 
-void AtomicFile::fail(int error_code) {
-  if (error_ == 0) error_ = error_code;
-  if (handle_ >= 0) {
-    ::close(static_cast<int>(handle_));
-    handle_ = -1;
-  }
-  if (!temp_.empty()) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-  }
-  buffer_.clear();
+int sync(std::intptr_t handle) { return ::fsync(static_cast<int>(handle)) == 0 ? 0 : errno; }
+
+int close(std::intptr_t handle) { return ::close(static_cast<int>(handle)) == 0 ? 0 : errno; }
+
+int refusal(const std::string& target) {
+  auto n = native(target);
+  if (!n) return EILSEQ;
+  struct stat st {};
+  if (::lstat(n->c_str(), &st) != 0) return 0;  // nothing there yet
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return 0;
+  // The rename would replace it whatever its mode; the mode is the owner's word. Root may
+  // write anything, so the bits are asked as well as the system.
+  if ((st.st_mode & 0222) == 0) return kReadOnlyFile;
+  if (::faccessat(AT_FDCWD, n->c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) return EACCES;
+  return 0;
 }
 
-bool AtomicFile::commit() {
-  if (error_ != 0 || committed_) return false;
-  flush_buffer();
-  if (error_ != 0) return false;
-  const int fd = static_cast<int>(handle_);
-  if (::fsync(fd) != 0) {
-    fail(errno);
-    return false;
-  }
-  handle_ = -1;
-  if (::close(fd) != 0) {
-    fail(errno);
-    return false;
-  }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    fail(errno);
-    return false;
-  }
-  temp_.clear();
-  committed_ = true;
-  // The rename is durable only once the directory itself is on disk.
-  const std::string dir = dir_of(target_);
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    const bool synced = ::fsync(dfd) == 0 || errno == EINVAL;
-    const int e = errno;
-    ::close(dfd);
-    if (!synced) {
-      error_ = e;
-      return false;
+int replace(const std::string& from, const std::string& to) {
+  auto f = native(from);
+  auto t = native(to);
+  if (!f || !t) return EILSEQ;
+  return ::rename(f->c_str(), t->c_str()) == 0 ? 0 : errno;
+}
+
+int sync_directory(const std::string& dir) {
+  auto n = native_dir(dir);
+  if (!n) return EILSEQ;
+  const int fd = ::open(n->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  // Some file systems cannot sync a directory and say so with EINVAL; nothing is lost there.
+  const int e = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return e;
+}
+
+void remove_file(const std::string& path) {
+  if (auto n = native(path)) ::unlink(n->c_str());
+}
+
+void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each) {
+  auto n = native_dir(dir);
+  if (!n) return;
+  DIR* d = ::opendir(n->c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (std::all_of(name.begin(), name.end(), [](char c) { return c > 0 && c < 0x7F; })) {
+      each(name);
     }
   }
-  remove_stale_temps(dir);
-  return true;
+  ::closedir(d);
 }
+
+long process_id() { return static_cast<long>(::getpid()); }
+
+bool process_is_gone(long pid) {
+  if (pid <= 0 || pid > INT_MAX) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace os
 
 }  // namespace platform

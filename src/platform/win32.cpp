@@ -13,10 +13,10 @@
 #include <climits>
 #include <cstdio>
 #include <cwchar>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -79,21 +79,6 @@ std::optional<std::wstring> wide_path(const std::string& cp932_path) {
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// Length of the directory part of a CP932 path, its last separator included; the scan goes by
-// characters, so the second byte of a two-byte character never counts as a backslash.
-std::size_t directory_length(const std::string& path) {
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (is_lead_byte(c)) {
-      ++i;
-    } else if (c == '\\' || c == '/' || (c == ':' && i == 1)) {
-      length = i + 1;
-    }
-  }
-  return length;
-}
-
 DWORD attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
 
 bool is_regular(const std::wstring& path) {
@@ -101,52 +86,13 @@ bool is_regular(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool ascii_iequal(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    wchar_t x = a[i];
-    wchar_t y = b[i];
-    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-constexpr std::string_view kTempPrefix = ".vsm-";
-constexpr std::string_view kTempSuffix = ".tmp";
-
-bool process_is_gone(DWORD pid) {
+bool has_ended(DWORD pid) {
   HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
   if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
   DWORD code = 0;
   const bool gone = ::GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
   ::CloseHandle(process);
   return gone;
-}
-
-// Removes temporaries that a killed run of this program left in `dir` (CP932, with its
-// separator, or empty for the current directory).
-void remove_stale_temps(const std::string& dir) {
-  auto pattern = wide_path(dir + std::string(kTempPrefix) + "*" + std::string(kTempSuffix));
-  auto wide_dir = wide_path(dir);
-  if (!pattern || !wide_dir) return;
-  WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW(pattern->c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  const DWORD self = ::GetCurrentProcessId();
-  const std::wstring prefix(kTempPrefix.begin(), kTempPrefix.end());
-  do {
-    const std::wstring_view name(found.cFileName);
-    if (!name.starts_with(prefix) || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    const wchar_t* digits = found.cFileName + prefix.size();
-    wchar_t* end = nullptr;
-    const unsigned long pid = std::wcstoul(digits, &end, 10);
-    if (end == digits || *end != L'-' || pid == 0 || pid > MAXDWORD) continue;
-    if (pid == self || !process_is_gone(static_cast<DWORD>(pid))) continue;
-    ::DeleteFileW((*wide_dir + found.cFileName).c_str());
-  } while (::FindNextFileW(find, &found));
-  ::FindClose(find);
 }
 
 // Another process may hold the target briefly (a virus scanner, an indexer, an editor's
@@ -241,7 +187,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
   return args;
 }
 
-std::string executable_dir() {
+std::optional<std::string> executable_dir(std::string* shown) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -266,9 +212,8 @@ std::string executable_dir() {
     alias.resize(n);
     if (auto dir = from_wide(kCp932, alias)) return *dir;
   }
-  // Otherwise it is passed on as well as it goes; its files then stay out of reach, which the
-  // first save reports.
-  return to_cp932_lossy(path);
+  if (shown != nullptr) *shown = to_cp932_lossy(path);
+  return std::nullopt;
 }
 
 bool file_exists(const std::string& path) {
@@ -291,7 +236,7 @@ bool file_exists_any_case(const std::string& dir, const std::string& name) {
   if (find == INVALID_HANDLE_VALUE) return false;
   bool result = false;
   do {
-    if (!ascii_iequal(found.cFileName, *wide_name)) continue;
+    if (!ascii_iequal<wchar_t>(found.cFileName, *wide_name)) continue;
     if (is_regular(pattern.substr(0, dir_length) + found.cFileName)) {
       result = true;
       break;
@@ -363,11 +308,23 @@ std::string describe_error(int error_code) {
   return text;
 }
 
-LineReader::LineReader(const std::string& path) {
+const ErrorCodes kErrors = {.disk_full = ERROR_DISK_FULL,
+                            .io = ERROR_WRITE_FAULT,
+                            .access_denied = ERROR_ACCESS_DENIED,
+                            .not_found = ERROR_PATH_NOT_FOUND,
+                            .bad_name = ERROR_NO_UNICODE_TRANSLATION,
+                            .is_directory = static_cast<int>(kErrorIsDirectory),
+                            .read_only_file = ERROR_FILE_READ_ONLY,
+                            .cancelled = ERROR_CANCELLED,
+                            .exists = ERROR_FILE_EXISTS};
+
+namespace os {
+
+std::FILE* open_for_reading(const std::string& path, int& error) {
   auto w = wide_path(path);
   if (!w) {
-    error_ = ERROR_NO_UNICODE_TRANSLATION;
-    return;
+    error = ERROR_NO_UNICODE_TRANSLATION;
+    return nullptr;
   }
   // Opened through CreateFileW rather than _wfopen: it tells the Win32 reason of a failure,
   // and delete sharing lets another run replace the file while this one reads it.
@@ -375,144 +332,128 @@ LineReader::LineReader(const std::string& path) {
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    error_ = static_cast<int>(::GetLastError());
-    return;
+    error = static_cast<int>(::GetLastError());
+    return nullptr;
   }
   const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
   if (fd == -1) {
     ::CloseHandle(h);
-    error_ = ERROR_NOT_ENOUGH_MEMORY;
-    return;
+    error = ERROR_NOT_ENOUGH_MEMORY;
+    return nullptr;
   }
-  file_ = ::_fdopen(fd, "rb");
-  if (file_ == nullptr) {
+  std::FILE* f = ::_fdopen(fd, "rb");
+  if (f == nullptr) {
     ::_close(fd);
-    error_ = ERROR_NOT_ENOUGH_MEMORY;
+    error = ERROR_NOT_ENOUGH_MEMORY;
   }
+  return f;
 }
 
-AtomicFile::AtomicFile(const std::string& path) {
-  target_ = path;
-  auto wide_target = wide_path(target_);
-  if (!wide_target) {
-    fail(ERROR_NO_UNICODE_TRANSLATION);
-    return;
-  }
-  if (wide_target->empty() || is_separator(wide_target->back())) {
-    fail(ERROR_INVALID_NAME);
-    return;
-  }
-  const std::string prefix = target_.substr(0, directory_length(target_)) +
-                             std::string(kTempPrefix) + std::to_string(::GetCurrentProcessId()) +
-                             "-";
+int check_path(const std::string& path) {
+  return wide_path(path) ? 0 : ERROR_NO_UNICODE_TRANSLATION;
+}
+
+int create_exclusive(const std::string& path, std::intptr_t& handle) {
+  auto w = wide_path(path);
+  if (!w) return ERROR_NO_UNICODE_TRANSLATION;
   OwnerOnly security;
-  std::random_device rd;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char tag[17];
-    std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
-    temp_ = prefix + tag + std::string(kTempSuffix);
-    auto wide_temp = wide_path(temp_);
-    if (!wide_temp) break;
-    HANDLE h = ::CreateFileW(wide_temp->c_str(), GENERIC_WRITE, 0, security.get(), CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      handle_ = reinterpret_cast<std::intptr_t>(h);
-      buffer_.reserve(1 << 20);
-      return;
+  HANDLE h = ::CreateFileW(w->c_str(), GENERIC_WRITE, 0, security.get(), CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = ::GetLastError();
+    return e == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : static_cast<int>(e);
+  }
+  handle = reinterpret_cast<std::intptr_t>(h);
+  return 0;
+}
+
+// The replaced file's access list stays with the old file; the new one is the owner's alone.
+void adopt_permissions(std::intptr_t, const std::string&) {}
+
+int write_some(std::intptr_t handle, std::string_view bytes, std::size_t& written) {
+  const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+  DWORD done = 0;
+  if (!::WriteFile(as_handle(handle), bytes.data(), chunk, &done, nullptr)) {
+    return static_cast<int>(::GetLastError());
+  }
+  written = done;
+  return 0;
+}
+
+int sync(std::intptr_t handle) {
+  return ::FlushFileBuffers(as_handle(handle)) ? 0 : static_cast<int>(::GetLastError());
+}
+
+int close(std::intptr_t handle) {
+  return ::CloseHandle(as_handle(handle)) ? 0 : static_cast<int>(::GetLastError());
+}
+
+// Windows refuses to replace a read-only file with the same answer as for a file in use;
+// telling the two apart lets the user hear which one it is.
+int refusal(const std::string& target) {
+  auto w = wide_path(target);
+  if (!w) return ERROR_NO_UNICODE_TRANSLATION;
+  const DWORD a = attributes(*w);
+  if (a == INVALID_FILE_ATTRIBUTES) return 0;
+  if (a & FILE_ATTRIBUTE_DIRECTORY) return static_cast<int>(kErrorIsDirectory);
+  if (a & FILE_ATTRIBUTE_READONLY) return ERROR_FILE_READ_ONLY;
+  return 0;
+}
+
+int replace(const std::string& from, const std::string& to) {
+  auto f = wide_path(from);
+  auto t = wide_path(to);
+  if (!f || !t) return ERROR_NO_UNICODE_TRANSLATION;
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExW(f->c_str(), t->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
     }
     const DWORD e = ::GetLastError();
-    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) {
-      temp_.clear();
-      fail(static_cast<int>(e));
-      return;
-    }
-  }
-  temp_.clear();
-  fail(ERROR_FILE_EXISTS);
-}
-
-AtomicFile::~AtomicFile() {
-  if (!committed_) fail(error_ != 0 ? error_ : ERROR_CANCELLED);
-}
-
-void AtomicFile::write_through(std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0 && error_ == 0) {
-    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-    DWORD written = 0;
-    if (!::WriteFile(as_handle(handle_), p, chunk, &written, nullptr)) {
-      fail(static_cast<int>(::GetLastError()));
-      break;
-    }
-    if (written == 0) {
-      fail(ERROR_DISK_FULL);
-      break;
-    }
-    p += written;
-    left -= written;
-  }
-}
-
-void AtomicFile::fail(int error_code) {
-  if (error_ == 0) error_ = error_code;
-  if (handle_ != -1) {
-    ::CloseHandle(as_handle(handle_));
-    handle_ = -1;
-  }
-  if (!temp_.empty()) {
-    if (auto w = wide_path(temp_)) ::DeleteFileW(w->c_str());
-    temp_.clear();
-  }
-  buffer_.clear();
-}
-
-bool AtomicFile::commit() {
-  if (error_ != 0 || committed_) return false;
-  flush_buffer();
-  if (error_ != 0) return false;
-  if (!::FlushFileBuffers(as_handle(handle_))) {
-    fail(static_cast<int>(::GetLastError()));
-    return false;
-  }
-  const BOOL closed = ::CloseHandle(as_handle(handle_));
-  handle_ = -1;
-  if (!closed) {
-    fail(static_cast<int>(::GetLastError()));
-    return false;
-  }
-  const std::wstring from = *wide_path(temp_);
-  const std::wstring to = *wide_path(target_);
-  // Windows refuses to replace a read-only file with the same answer as for a file in use;
-  // telling the two apart here lets the user hear which one it is.
-  auto refusal = [&]() -> DWORD {
-    const DWORD a = attributes(to);
-    if (a == INVALID_FILE_ATTRIBUTES) return 0;
-    if (a & FILE_ATTRIBUTE_DIRECTORY) return kErrorIsDirectory;
-    if (a & FILE_ATTRIBUTE_READONLY) return ERROR_FILE_READ_ONLY;
-    return 0;
-  };
-  if (const DWORD e = refusal(); e != 0) {
-    fail(static_cast<int>(e));
-    return false;
-  }
-  for (int attempt = 1;; ++attempt) {
-    if (::MoveFileExW(from.c_str(), to.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      break;
-    }
-    DWORD e = ::GetLastError();
     if (!is_transient(e) || attempt == kReplaceTries) {
-      if (e == ERROR_ACCESS_DENIED && refusal() != 0) e = refusal();
-      fail(static_cast<int>(e));
-      return false;
+      if (e == ERROR_ACCESS_DENIED) {
+        if (const int why = refusal(to); why != 0) return why;
+      }
+      return static_cast<int>(e);
     }
     ::Sleep(kReplacePauseMs * static_cast<DWORD>(attempt));
   }
-  temp_.clear();
-  committed_ = true;
-  remove_stale_temps(target_.substr(0, directory_length(target_)));
-  return true;
 }
+
+// MOVEFILE_WRITE_THROUGH returns only once the move is on disk.
+int sync_directory(const std::string&) { return 0; }
+
+void remove_file(const std::string& path) {
+  if (auto w = wide_path(path)) ::DeleteFileW(w->c_str());
+}
+
+void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each) {
+  auto pattern = wide_path(dir + "*");
+  if (!pattern) return;
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW(pattern->c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::string name;
+    for (const wchar_t* c = found.cFileName; *c != L'\0'; ++c) {
+      if (*c <= 0 || *c >= 0x7F) {
+        name.clear();
+        break;
+      }
+      name += static_cast<char>(*c);
+    }
+    if (!name.empty()) each(name);
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+}
+
+long process_id() { return static_cast<long>(::GetCurrentProcessId()); }
+
+bool process_is_gone(long pid) {
+  if (pid <= 0 || static_cast<unsigned long>(pid) > MAXDWORD) return false;
+  return has_ended(static_cast<DWORD>(pid));
+}
+
+}  // namespace os
 
 }  // namespace platform

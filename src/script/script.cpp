@@ -232,6 +232,13 @@ bool generate_script() {
     platform::message_box(problem + jp(u8"\n別の名前を指定して下さい。"));
     return false;
   }
+  // A line break in a value would split its send line; nothing reaches the file then.
+  if (const auto field = field_with_control_character()) {
+    platform::message_box(jp(u8"「") + *field +
+                          jp(u8"」に改行などの制御文字が含まれているため、\n"
+                             u8"スクリプトを作成しませんでした。"));
+    return false;
+  }
   const std::string path = Settings.nifterm_dir + Settings.script_name + ".lsc";
   platform::AtomicFile out(path);
   write_head(out);
@@ -248,11 +255,19 @@ bool generate_script() {
     }
   }
   write_tail(out);
-  if (out.commit()) return true;
-  std::string text = jp(u8"スクリプト「");
-  text += path;
-  text += jp(u8"」を書き込めませんでした。\n理由: ");
-  text += platform::describe_error(out.error());
-  platform::message_box(text);
-  return false;
+  const std::string& what = jp(u8"スクリプト");
+  if (!out.commit()) {
+    platform::message_box(
+        platform::file_failure_text(what, path, jp(u8"を書き込めませんでした。"), out.error()));
+    return false;
+  }
+  // The script is in place; only its durability against a power loss is in doubt.
+  if (out.sync_error() != 0) {
+    platform::message_box(platform::file_failure_text(
+        what, path,
+        jp(u8"は書き込みましたが、ディスクへの書き込みを\n確定できませんでした。"
+           u8"すぐに電源が切れると、\n失われることがあります。"),
+        out.sync_error()));
+  }
+  return true;
 }

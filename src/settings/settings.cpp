@@ -19,4 +19,18 @@ void set_app_dir(const std::string& dir) {
   ini_path = app_dir + kSettingsFileName;
 }
 
-void init_paths() { set_app_dir(platform::executable_dir()); }
+void init_paths() {
+  std::string shown;
+  if (const auto dir = platform::executable_dir(&shown)) {
+    set_app_dir(*dir);
+    return;
+  }
+  // Any stand-in for the characters CP932 lacks could name another folder.
+  app_dir.clear();
+  ini_path.clear();
+  using platform::jp;
+  platform::message_box(jp(u8"このプログラムのフォルダ「") + shown +
+                        jp(u8"」の名前には、\nこのプログラムで扱えない文字が含まれています。\n"
+                           u8"設定は保存されません。\nプログラムを、日本語と英数字だけの名前の"
+                           u8"\nフォルダに移して下さい。"));
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -44,26 +45,26 @@ unsigned char rotate_single(unsigned char c, int by) {
   return c;
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+// The file that could not be read at start-up; no save may replace it in this run, or the
+// choices it holds would be lost.
+std::string unreadable_file;
+
+using Kind = SettingsKey::Kind;
+
+std::string news_key(int i) {
+  return std::string("NEWSDATA") + static_cast<char>('0' + i / 10) +
+         static_cast<char>('0' + i % 10);
 }
 
-// "NEWSDATA" and exactly two digits from 01 to 18; 0 when the key is no news key.
-int news_index(std::string_view key) {
-  constexpr std::string_view kPrefix = "NEWSDATA";
-  if (key.size() != kPrefix.size() + 2 || !ascii_iequal(key.substr(0, kPrefix.size()), kPrefix)) {
-    return 0;
+std::int16_t& news_element(SettingsRecord& r, int i) {
+  return r.news_selected[static_cast<std::size_t>(i)];
+}
+
+const SettingsKey* find_key(std::string_view key) {
+  for (const SettingsKey& k : settings_keys()) {
+    if (platform::ascii_iequal(key, k.key)) return &k;
   }
-  const char tens = key[kPrefix.size()];
-  const char ones = key[kPrefix.size() + 1];
-  if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return 0;
-  const int i = (tens - '0') * 10 + (ones - '0');
-  return i >= 1 && i <= 18 ? i : 0;
+  return nullptr;
 }
 
 void store_int16(std::int16_t& field, std::string_view value) {
@@ -74,69 +75,132 @@ void store_int16(std::int16_t& field, std::string_view value) {
 void read_line(std::string_view line) {
   const auto eq = line.find('=');
   if (eq == std::string_view::npos) return;
-  const std::string key = Trim(line.substr(0, eq));
+  const SettingsKey* key = find_key(Trim(line.substr(0, eq)));
+  if (key == nullptr) return;
   const std::string_view value = line.substr(eq + 1);
-  auto is = [&](const char* name) { return ascii_iequal(key, name); };
-
-  if (const int i = news_index(key)) {
-    store_int16(Settings.news_selected[static_cast<std::size_t>(i)], value);
-  } else if (is("MN150")) {
-    const double v = Val(value);
-    if (std::isfinite(v)) Settings.use_mn150 = v;
-  } else if (is("ZAURUS")) {
-    std::string copy(value);
-    Settings.nifty_password = text_codec(copy, 1);
-  } else if (is("NIFTERM")) {
-    Settings.nifterm_dir = Trim(value);
-  } else if (is("MAINICHI")) {
-    std::string copy(value);
-    Settings.nifty_id = text_codec(copy, 1);
-  } else if (is("SCRIPTTYPE")) {
-    store_int16(Settings.script_type, value);
-  } else if (is("MIDOKU")) {
-    store_int16(Settings.read_mode, value);
-  } else if (is("MIDOKUNUM")) {
-    store_int16(Settings.read_count, value);
-  } else if (is("MIDOKURC")) {
-    store_int16(Settings.reset_unread, value);
-  } else if (is("SCRIPTNAME")) {
-    Settings.script_name = Trim(value);
-  }
+  std::visit(
+      [&](auto field) {
+        using Field = decltype(field);
+        if constexpr (std::is_same_v<Field, double SettingsRecord::*>) {
+          const double v = Val(value);
+          if (std::isfinite(v)) Settings.*field = v;
+        } else if constexpr (std::is_same_v<Field, std::int16_t SettingsRecord::*>) {
+          store_int16(Settings.*field, value);
+        } else if constexpr (std::is_same_v<Field, std::string SettingsRecord::*>) {
+          std::string copy(value);
+          Settings.*field = key->kind == Kind::encoded_text ? text_codec(copy, 1) : Trim(value);
+        } else {
+          store_int16(news_element(Settings, field), value);
+        }
+      },
+      key->field);
 }
 
-// Writes the file; true when it is wholly on disk.
-bool write_settings_file() {
-  platform::AtomicFile out(ini_path);
-  auto line = [&](std::string_view key, std::string_view value) {
-    out.write(key);
-    out.write(" = ");
-    out.write_line(value);
-  };
-  // The number follows the separator directly; the reader takes it with or without a blank.
-  line("MN150", number_text(Settings.use_mn150));
-  line("ZAURUS", text_codec(Settings.nifty_password, 0));
-  line("NIFTERM", Settings.nifterm_dir);
-  for (int i = 1; i <= 18; ++i) {
-    const std::string key =
-        std::string("NEWSDATA") + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10);
-    line(key, Str(Settings.news_selected[static_cast<std::size_t>(i)]));
+std::string settings_failure(const char8_t* failed, int error) {
+  return platform::file_failure_text(platform::jp(u8"設定ファイル"), ini_path, platform::jp(failed),
+                                     error);
+}
+
+// Why no save may be tried now, or nothing.
+std::optional<std::string> save_refusal() {
+  using platform::jp;
+  if (ini_path.empty()) {
+    return jp(
+        u8"このプログラムのフォルダの名前に扱えない文字が含まれているため、\n"
+        u8"設定は保存されません。");
   }
-  line("MAINICHI", text_codec(Settings.nifty_id, 0));
-  line("SCRIPTTYPE", Str(Settings.script_type));
-  line("MIDOKU", Str(Settings.read_mode));
-  line("MIDOKUNUM", Str(Settings.read_count));
-  line("MIDOKURC", Str(Settings.reset_unread));
-  line("SCRIPTNAME", Settings.script_name);
-  if (out.commit()) return true;
-  std::string text = platform::jp(u8"設定ファイル「");
-  text += ini_path;
-  text += platform::jp(u8"」を保存できませんでした。\n理由: ");
-  text += platform::describe_error(out.error());
-  platform::message_box(text);
-  return false;
+  if (ini_path == unreadable_file) {
+    return jp(u8"設定ファイル「") + ini_path +
+           jp(u8"」は起動時に読み込めなかったため、\n上書きせずにそのまま残します。\n"
+              u8"ファイルのアクセス権を直してから、\nプログラムを起動し直して下さい。");
+  }
+  if (const auto field = field_with_control_character()) {
+    return jp(u8"「") + *field +
+           jp(u8"」に改行などの制御文字が含まれているため、\n設定ファイル「") + ini_path +
+           jp(u8"」を保存しませんでした。");
+  }
+  return std::nullopt;
+}
+
+// Writes the file; true when the new file is in place.
+bool write_settings_file() {
+  if (const auto refusal = save_refusal()) {
+    platform::message_box(*refusal);
+    return false;
+  }
+  platform::AtomicFile out(ini_path);
+  for (const SettingsKey& key : settings_keys()) {
+    out.write(key.key);
+    out.write(" = ");
+    // The secrets are trimmed in place, as the record keeps them trimmed after a save.
+    if (key.kind == Kind::encoded_text) {
+      out.write_line(text_codec(Settings.*std::get<std::string SettingsRecord::*>(key.field), 0));
+    } else {
+      out.write_line(settings_value_text(Settings, key));
+    }
+  }
+  if (!out.commit()) {
+    platform::message_box(settings_failure(u8"を保存できませんでした。", out.error()));
+    return false;
+  }
+  if (out.sync_error() != 0) {
+    platform::message_box(
+        settings_failure(u8"は保存しましたが、ディスクへの書き込みを\n確定できませんでした。"
+                         u8"すぐに電源が切れると、\n変更が失われることがあります。",
+                         out.sync_error()));
+  }
+  return true;
 }
 
 }  // namespace
+
+const std::vector<SettingsKey>& settings_keys() {
+  static const std::vector<SettingsKey> keys = [] {
+    using R = SettingsRecord;
+    std::vector<SettingsKey> k = {
+        {"MN150", Kind::number, &R::use_mn150},
+        {"ZAURUS", Kind::encoded_text, &R::nifty_password, u8"Nifty のﾊﾟｽﾜｰﾄﾞ"},
+        {"NIFTERM", Kind::text, &R::nifterm_dir, u8"Niftermの位置"},
+    };
+    for (int i = 1; i <= 18; ++i) k.push_back({news_key(i), Kind::integer, i});
+    k.push_back({"MAINICHI", Kind::encoded_text, &R::nifty_id, u8"Nifty のID"});
+    k.push_back({"SCRIPTTYPE", Kind::integer, &R::script_type});
+    k.push_back({"MIDOKU", Kind::integer, &R::read_mode});
+    k.push_back({"MIDOKUNUM", Kind::integer, &R::read_count});
+    k.push_back({"MIDOKURC", Kind::integer, &R::reset_unread});
+    k.push_back({"SCRIPTNAME", Kind::text, &R::script_name, u8"スクリプト名"});
+    return k;
+  }();
+  return keys;
+}
+
+std::string settings_value_text(const SettingsRecord& record, const SettingsKey& key) {
+  return std::visit(
+      [&](auto field) -> std::string {
+        using Field = decltype(field);
+        if constexpr (std::is_same_v<Field, double SettingsRecord::*>) {
+          // The number follows the separator directly; the reader takes it with or without a
+          // blank.
+          return number_text(record.*field);
+        } else if constexpr (std::is_same_v<Field, std::int16_t SettingsRecord::*>) {
+          return Str(record.*field);
+        } else if constexpr (std::is_same_v<Field, std::string SettingsRecord::*>) {
+          std::string copy = record.*field;
+          return key.kind == Kind::encoded_text ? text_codec(copy, 0) : copy;
+        } else {
+          return Str(record.news_selected[static_cast<std::size_t>(field)]);
+        }
+      },
+      key.field);
+}
+
+std::optional<std::string> field_with_control_character() {
+  for (const SettingsKey& key : settings_keys()) {
+    const auto* text = std::get_if<std::string SettingsRecord::*>(&key.field);
+    if (text != nullptr && has_control_character(Settings.**text)) return platform::jp(key.label);
+  }
+  return std::nullopt;
+}
 
 std::string text_codec(std::string& text, std::int16_t mode) {
   text = Trim(text);
@@ -157,15 +221,15 @@ std::string text_codec(std::string& text, std::int16_t mode) {
 void save_settings() { write_settings_file(); }
 
 void load_settings() {
+  if (ini_path.empty()) return;  // told at start-up
   if (!platform::file_exists(ini_path) && !write_settings_file()) return;
   platform::LineReader in(ini_path);
   std::string line;
   while (in.next(line)) read_line(line);
   if (in.error() != 0) {
-    std::string text = platform::jp(u8"設定ファイル「");
-    text += ini_path;
-    text += platform::jp(u8"」を読み込めませんでした。\n理由: ");
-    text += platform::describe_error(in.error());
-    platform::message_box(text);
+    unreadable_file = ini_path;
+    platform::message_box(settings_failure(u8"を読み込めませんでした。", in.error()) +
+                          platform::jp(u8"\nこのファイルは上書きしません。ファイルのアクセス権を\n"
+                                       u8"直してから、プログラムを起動し直して下さい。"));
   }
 }

@@ -1,5 +1,6 @@
 #include "settings/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -79,6 +80,13 @@ double Val(std::string_view text) {
   }
   (void)end;
   return negative ? -value : value;
+}
+
+bool has_control_character(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
 }
 
 std::optional<std::int16_t> ValInt16(std::string_view text) {

@@ -20,6 +20,10 @@ std::string UpperCase(std::string_view text);
 // The value of the decimal number the text begins with, blanks skipped; 0 when there is none.
 double Val(std::string_view text);
 
+// True when the text holds a byte below 0x20 or 0x7F: a line break or another control code.
+// No byte of a two-byte CP932 character is one, so the test goes byte by byte.
+bool has_control_character(std::string_view text);
+
 // Val rounded to the nearest signed 16-bit integer, a half going to the even neighbour;
 // nothing when the rounded value does not fit.
 std::optional<std::int16_t> ValInt16(std::string_view text);

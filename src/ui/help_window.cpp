@@ -31,13 +31,16 @@ QElapsedTimer& clock() {
 
 std::string unreadable_text(const std::string& path, int error) {
   using platform::jp;
-  std::string text = jp(u8"ヘルプファイル「") + path;
-  if (error == ENOENT) {
-    text += jp(u8"」が見つかりません。");
-  } else {
-    text += jp(u8"」を読み込めませんでした。\r\n理由: ") + platform::describe_error(error);
+  const std::string& what = jp(u8"ヘルプファイル");
+  std::string text = error == ENOENT ? what + jp(u8"「") + path + jp(u8"」が見つかりません。")
+                                     : platform::file_failure_text(
+                                           what, path, jp(u8"を読み込めませんでした。"), error);
+  std::string lines;
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
   }
-  return text + "\r\n";
+  return lines + "\r\n";
 }
 
 }  // namespace
@@ -97,7 +100,9 @@ void HelpWindow::load() {
     cp932.clear();
   };
   EventPump pump;
-  std::string rest = read_help_text(app_dir + kHelpFileName, [&](std::string& text) {
+  // Without a program folder the name alone would be looked up in the current directory.
+  const std::string path = app_dir.empty() ? std::string() : app_dir + kHelpFileName;
+  std::string rest = read_help_text(path, [&](std::string& text) {
     if (text.size() < kPieceBytes && !pump.due()) return;
     put(text);
     pump();

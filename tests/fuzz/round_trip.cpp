@@ -1,7 +1,5 @@
 #include "round_trip.h"
 
-#include <bit>
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -39,49 +37,25 @@ SettingsRecord unlike_any_file() {
   return r;
 }
 
+// The keys whose written values differ; -0 and 0 differ too, as their texts do.
 std::string differences(const SettingsRecord& a, const SettingsRecord& b) {
   std::string out;
-  auto note = [&](bool same, const char* field) {
-    if (!same) out += std::string(out.empty() ? "" : ", ") + field;
-  };
-  // Bit for bit, so that -0 and 0 count as different numbers.
-  note(std::bit_cast<std::uint64_t>(a.use_mn150) == std::bit_cast<std::uint64_t>(b.use_mn150),
-       "use_mn150");
-  note(a.nifterm_dir == b.nifterm_dir, "nifterm_dir");
-  for (std::size_t i = 1; i <= 18; ++i) {
-    note(a.news_selected[i] == b.news_selected[i], "news_selected");
+  for (const SettingsKey& key : settings_keys()) {
+    if (settings_value_text(a, key) == settings_value_text(b, key)) continue;
+    out += (out.empty() ? "" : ", ") + key.key;
   }
-  note(a.script_type == b.script_type, "script_type");
-  note(a.read_mode == b.read_mode, "read_mode");
-  note(a.read_count == b.read_count, "read_count");
-  note(a.reset_unread == b.reset_unread, "reset_unread");
-  note(a.nifty_id == b.nifty_id, "nifty_id");
-  note(a.nifty_password == b.nifty_password, "nifty_password");
-  note(a.script_name == b.script_name, "script_name");
   return out;
 }
 
 // The writer's layout: 27 lines, each a known key, " = " and a value free of CR and LF.
 std::string layout_problem(const std::string& file) {
-  static const std::vector<std::string> keys = [] {
-    std::vector<std::string> k{"MN150", "ZAURUS", "NIFTERM"};
-    for (int i = 1; i <= 18; ++i) {
-      k.push_back(std::string("NEWSDATA") + static_cast<char>('0' + i / 10) +
-                  static_cast<char>('0' + i % 10));
-    }
-    for (const char* key : {"MAINICHI", "SCRIPTTYPE", "MIDOKU", "MIDOKUNUM", "MIDOKURC"}) {
-      k.emplace_back(key);
-    }
-    k.emplace_back("SCRIPTNAME");
-    return k;
-  }();
   std::size_t pos = 0;
-  for (const std::string& key : keys) {
-    const std::string head = key + " = ";
-    if (file.compare(pos, head.size(), head) != 0) return "line " + key + " is missing";
+  for (const SettingsKey& key : settings_keys()) {
+    const std::string head = key.key + " = ";
+    if (file.compare(pos, head.size(), head) != 0) return "line " + key.key + " is missing";
     const std::size_t end = file.find_first_of("\r\n", pos);
     if (end == std::string::npos || file.compare(end, 2, "\r\n") != 0) {
-      return "line " + key + " does not end in CR LF";
+      return "line " + key.key + " does not end in CR LF";
     }
     pos = end + 2;
   }
@@ -100,6 +74,17 @@ std::string round_trip_problem(std::string_view bytes, const std::string& dir) {
   Settings = SettingsRecord{};
   dimension_news_selected();
   load_settings();
+  if (const auto field = field_with_control_character()) {
+    // A control character from the file would break a line: the save is refused and told,
+    // and the file stays as it was.
+    save_settings();
+    platform::set_message_handler(nullptr);
+    if (read_whole(path) != bytes) return "a refused save changed the file";
+    if (messages.size() != 1 || messages[0].find(*field) == std::string::npos) {
+      return "the refused save was not told once, naming the field";
+    }
+    return {};
+  }
   save_settings();
   const SettingsRecord first = Settings;
   const std::string first_file = read_whole(path);

@@ -11,7 +11,8 @@ int main() {
   dimension_news_selected();
   init_paths();
   std::cout << "executable_dir="
-            << platform::cp932_to_utf8(platform::executable_dir()).value_or("?") << '\n'
+            << platform::cp932_to_utf8(platform::executable_dir().value_or("")).value_or("?")
+            << '\n'
             << "app_dir=" << platform::cp932_to_utf8(app_dir).value_or("?") << '\n'
             << "ini_path=" << platform::cp932_to_utf8(ini_path).value_or("?") << '\n';
   load_settings();

@@ -17,15 +17,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::set_message_handler([](const std::string& text) {
-    std::string line = platform::cp932_to_utf8(text).value_or(text);
+    std::string line = platform::cp932_to_utf8_shown(text);
     for (char& c : line) {
       if (c == '\n') c = ' ';
     }
     std::cerr.clear();  // one failed write must not silence the messages after it
     std::cerr << line << '\n';
   });
-  const std::string& dir = args[1];
-  set_app_dir(platform::utf8_to_cp932(dir).value_or(dir));
+  // A name CP932 cannot hold exactly would lead to another folder, so nothing is done there.
+  const auto dir = platform::utf8_to_cp932(args[1]);
+  if (!dir) {
+    platform::message_box(
+        platform::jp(u8"フォルダ「") + platform::utf8_to_cp932_shown(args[1]) +
+        platform::jp(u8"」の名前には、このプログラムで扱えない文字が含まれています。"));
+    return 1;
+  }
+  set_app_dir(*dir);
   dimension_news_selected();
   load_settings();
   save_settings();
