@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,8 +78,27 @@ TEST(AtomicFile, FailureToCreateIsReported) {
   EXPECT_FALSE(out.ok());
   out.write("x");
   EXPECT_FALSE(out.commit());
-  EXPECT_NE(out.error(), 0);
-  EXPECT_FALSE(platform::describe_error(out.error()).empty());
+  EXPECT_EQ(out.error(), platform::kErrors.not_found);
+}
+
+TEST(DescribeError, NamesTheReasonInJapaneseAndInTheSystemsWords) {
+  struct Case {
+    int platform::ErrorCodes::*code;
+    const char8_t* japanese;
+  } const cases[] = {{&platform::ErrorCodes::disk_full, u8"ディスクの空き容量が足りません"},
+                     {&platform::ErrorCodes::read_only_file, u8"読み取り専用のファイルです"},
+                     {&platform::ErrorCodes::is_directory, u8"同じ名前のフォルダがあります"}};
+  for (const Case& c : cases) {
+    const std::string text = platform::describe_error(platform::kErrors.*c.code);
+    EXPECT_EQ(text.rfind(test::sj(c.japanese) + " (", 0), 0u)
+        << platform::cp932_to_utf8_shown(text);
+    EXPECT_GT(text.size(), test::sj(c.japanese).size() + 3);  // the system's words in brackets
+    EXPECT_EQ(text.back(), ')');
+  }
+  if (!test::kWindows) {
+    EXPECT_EQ(platform::describe_error(platform::kErrors.disk_full),
+              test::sj(u8"ディスクの空き容量が足りません") + " (" + std::strerror(ENOSPC) + ")");
+  }
 }
 
 TEST(AtomicFile, StaleTemporariesOfDeadRunsAreRemoved) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "script/script.h"
 #include "test_support.h"
@@ -14,6 +15,7 @@ namespace {
 struct GoldenCase {
   const char* name;  // also the golden file's base name
   void (*setup)(SettingsRecord&);
+  const char* settings_file = nullptr;  // read over the record after setup, as at start-up
 };
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
@@ -73,6 +75,11 @@ const GoldenCase kGoldenCases[] = {
        s.nifty_id = "A\"B";
        s.nifty_password = "\"x\"";
      }},
+    // Values a hand-edited file may hold: each rule asks "is 0" or "is 1", never "is 1" or
+    // "is 0" the other way round.
+    {"odd_values", [](SettingsRecord&) {},
+     "MN150 = 0.5\r\nMIDOKU =  2\r\nMIDOKURC =  2\r\nSCRIPTTYPE = -1\r\nMIDOKUNUM =  2\r\n"
+     "NEWSDATA07 =  1\r\nNEWSDATA15 =  1\r\nMAINICHI = RGG45678\r\nZAURUS = sz\r\n"},
 };
 
 class ScriptTest : public ::testing::Test, public test::CoreFixture {
@@ -92,6 +99,10 @@ class GoldenScriptTest : public ScriptTest, public ::testing::WithParamInterface
 
 TEST_P(GoldenScriptTest, WritesTheTemplateByteForByte) {
   GetParam().setup(Settings);
+  if (GetParam().settings_file != nullptr) {
+    test::write_file(home.path() / "TALVENKO.INI", GetParam().settings_file);
+    load_settings();
+  }
   const SettingsRecord before = Settings;
   ASSERT_TRUE(generate_script());
   const fs::path golden =
@@ -114,6 +125,28 @@ TEST_F(ScriptTest, MissingNiftermIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(messages[0], test::sj(u8"Nifterm の位置を正しく設定して下さい"));
   EXPECT_EQ(focus_requests, 1);
   EXPECT_EQ(test::read_file(script()), "old");
+}
+
+TEST_F(ScriptTest, AControlCharacterInASentValueIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    std::string SettingsRecord::*field;
+    const char8_t* label;
+  } const cases[] = {{&SettingsRecord::nifty_id, u8"Nifty のID"},
+                     {&SettingsRecord::nifty_password, u8"Nifty のﾊﾟｽﾜｰﾄﾞ"}};
+  test::write_file(script(), "old");
+  for (const Case& c : cases) {
+    for (const char* value : {"ab\ncd", "pw\r", "\x1b[0m"}) {
+      messages.clear();
+      const std::string kept = std::exchange(Settings.*c.field, value);
+      EXPECT_FALSE(generate_script()) << value;
+      Settings.*c.field = kept;
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].rfind(test::sj(u8"「") + test::sj(c.label) + test::sj(u8"」に"), 0),
+                0u);
+      EXPECT_EQ(test::read_file(script()), "old");
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(nifterm), fs::directory_iterator()), 2);
 }
 
 TEST_F(ScriptTest, NiftermIsFoundInAnyLetterCase) {

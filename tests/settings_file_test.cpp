@@ -28,14 +28,6 @@ const std::string kDefaultFile =
     "MIDOKURC =  1\r\n"
     "SCRIPTNAME = osterlin\r\n";
 
-bool same(const SettingsRecord& a, const SettingsRecord& b) {
-  return a.use_mn150 == b.use_mn150 && a.nifterm_dir == b.nifterm_dir &&
-         a.news_selected == b.news_selected && a.script_type == b.script_type &&
-         a.read_mode == b.read_mode && a.read_count == b.read_count &&
-         a.reset_unread == b.reset_unread && a.nifty_id == b.nifty_id &&
-         a.nifty_password == b.nifty_password && a.script_name == b.script_name;
-}
-
 class SettingsFileTest : public ::testing::Test, public test::CoreFixture {
  protected:
   fs::path ini() const { return home.path() / "TALVENKO.INI"; }
@@ -49,7 +41,7 @@ class SettingsFileTest : public ::testing::Test, public test::CoreFixture {
 TEST_F(SettingsFileTest, FirstStartWritesTheDefaultsAndKeepsThem) {
   load_settings();
   EXPECT_EQ(test::read_file(ini()), kDefaultFile);
-  EXPECT_TRUE(same(Settings, SettingsRecord{}));
+  EXPECT_EQ(Settings, SettingsRecord{});
   EXPECT_TRUE(messages.empty());
   if (!test::kWindows) {  // Windows keeps owner-only access in an access list, not mode bits
     EXPECT_EQ(fs::status(ini()).permissions() & fs::perms::all,
@@ -74,7 +66,7 @@ TEST_F(SettingsFileTest, EveryFieldSurvivesSaveAndLoad) {
   const SettingsRecord saved = Settings;
   Settings = SettingsRecord{};
   load_settings();
-  EXPECT_TRUE(same(Settings, saved));
+  EXPECT_EQ(Settings, saved);
   const std::string file = test::read_file(ini());
   EXPECT_EQ(file.find("ABC12345"), std::string::npos);
   EXPECT_EQ(file.find("ass"), std::string::npos);
@@ -149,13 +141,13 @@ TEST_F(SettingsFileTest, LineEndsOfEveryKindAreAccepted) {
 TEST_F(SettingsFileTest, MalformedBytesNeitherCrashNorLeakIntoOtherFields) {
   std::string file = "SCRIPTNAME = a\x81\r\n";  // a lone lead byte before the line end
   file += std::string("MAINICHI = \x82", 12) + "\r\n";
-  file += std::string("NIFTERM = x\0y", 13) + "\r\n";
+  file += "NIFTERM = x\xFF\xFEy\r\n";
   file += "SCRIPTTYPE = " + std::string(10 * 1024 * 1024, '7') + "\r\n";
   file += "MIDOKU = \x80\xA0\xFD\xFE\xFF\r\n";
   file += std::string(1 << 20, '=') + "\r\n";
   load(file);
   EXPECT_EQ(Settings.script_name, "a\x81");
-  EXPECT_EQ(Settings.nifterm_dir, std::string("x\0y", 3));
+  EXPECT_EQ(Settings.nifterm_dir, "x\xFF\xFEy");
   EXPECT_EQ(Settings.script_type, 0);  // too large: kept
   EXPECT_EQ(Settings.read_mode, 0);    // no number: 0
   // And what was read is written back in a form that reads the same.
@@ -164,8 +156,9 @@ TEST_F(SettingsFileTest, MalformedBytesNeitherCrashNorLeakIntoOtherFields) {
   const std::string written = test::read_file(ini());
   load_settings();
   save_settings();
-  EXPECT_TRUE(same(Settings, once));
+  EXPECT_EQ(Settings, once);
   EXPECT_EQ(test::read_file(ini()), written);
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsToldOnceAndChangesNothing) {
@@ -180,11 +173,76 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsToldOnceAndChangesNothing) {
   messages.clear();
   load_settings();  // missing and not creatable: one message, the defaults stay
   EXPECT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(same(Settings, [] {
+  EXPECT_EQ(Settings, [] {
     SettingsRecord r;
     r.nifty_id = "KEEP";
     return r;
-  }()));
+  }());
+}
+
+TEST_F(SettingsFileTest, AFileThatExistsButCannotBeReadIsNeverReplaced) {
+  using platform::fault::Call;
+  struct Case {
+    const char* name;
+    Call call;
+  } const cases[] = {{"refused open", Call::open_read}, {"failed read", Call::read}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    set_app_dir((home.path() / c.name).string() + platform::kDirSeparator);
+    fs::create_directory(home.path() / c.name);
+    const fs::path file = home.path() / c.name / "TALVENKO.INI";
+    test::write_file(file, "MIDOKUNUM = 7\r\nSCRIPTNAME = mine\r\n");
+    platform::fault::inject({c.call, 1, platform::kErrors.io});
+    load_settings();
+    platform::fault::clear();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(platform::file_failure_text(test::sj(u8"設定ファイル"), ini_path,
+                                                            test::sj(u8"を読み込めませんでした。"),
+                                                            platform::kErrors.io),
+                                0),
+              0u);
+    EXPECT_NE(messages[0].find(test::sj(u8"起動し直して")), std::string::npos);
+    // Every later save of it is refused with what to do, and the file keeps the user's choices.
+    for (int press = 0; press < 2; ++press) {
+      save_settings();
+      ASSERT_EQ(messages.size(), 2u + static_cast<std::size_t>(press));
+      EXPECT_NE(messages.back().find(test::sj(u8"アクセス権を直してから")), std::string::npos);
+      EXPECT_NE(messages.back().find(ini_path), std::string::npos);
+    }
+    EXPECT_EQ(test::read_file(file), "MIDOKUNUM = 7\r\nSCRIPTNAME = mine\r\n");
+  }
+  // Another settings file is still saved as usual.
+  messages.clear();
+  set_app_dir(home.dir());
+  save_settings();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(fs::exists(ini()));
+}
+
+TEST_F(SettingsFileTest, AControlCharacterInATextIsRefusedAndNothingIsWritten) {
+  struct Case {
+    std::string SettingsRecord::*field;
+    const char8_t* label;
+  } const fields[] = {{&SettingsRecord::nifty_id, u8"Nifty のID"},
+                      {&SettingsRecord::nifty_password, u8"Nifty のﾊﾟｽﾜｰﾄﾞ"},
+                      {&SettingsRecord::nifterm_dir, u8"Niftermの位置"},
+                      {&SettingsRecord::script_name, u8"スクリプト名"}};
+  const std::string values[] = {
+      "ab\ncd", "pw\r\nMN150 = 1", "\nMN150=1", std::string("a\0b", 3), "a\tb", "a\x7f"};
+  test::write_file(ini(), kDefaultFile);
+  for (const Case& c : fields) {
+    for (const std::string& value : values) {
+      messages.clear();
+      Settings = SettingsRecord{};
+      Settings.*c.field = value;
+      save_settings();
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].rfind(test::sj(u8"「") + test::sj(c.label) + test::sj(u8"」に"), 0), 0u)
+          << platform::cp932_to_utf8_shown(messages[0]);
+      EXPECT_EQ(test::read_file(ini()), kDefaultFile);
+    }
+  }
 }
 
 TEST(TextCodec, TrimsTheCallersTextAndKeepsItsLength) {

@@ -199,6 +199,13 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, length);
 }
 
+// A primitive call through the fault seam: what the seam gives, or what the system says.
+template <class Op>
+int attempt(fault::Call call, Op&& op) {
+  const int injected = detail::injected(call);
+  return injected != 0 ? injected : op();
+}
+
 // Removes temporaries that killed runs of this program left in `dir`; a temporary of a
 // process that still runs is being written and stays.
 void remove_stale_temps(const std::string& dir) {
@@ -227,12 +234,11 @@ AtomicFile::AtomicFile(const std::string& path) : target_(path) {
   const std::string prefix =
       directory_of(target_) + std::string(kTempPrefix) + std::to_string(os::process_id()) + "-";
   std::random_device rd;
-  for (int attempt = 0; attempt < 16; ++attempt) {
+  for (int tries = 0; tries < 16; ++tries) {
     char tag[17];
     std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
     const std::string temp = prefix + tag + std::string(kTempSuffix);
-    int e = detail::injected(fault::Call::create);
-    if (e == 0) e = os::create_exclusive(temp, handle_);
+    const int e = attempt(fault::Call::create, [&] { return os::create_exclusive(temp, handle_); });
     if (e == 0) {
       temp_ = temp;
       os::adopt_permissions(handle_, target_);
@@ -271,8 +277,7 @@ void AtomicFile::flush_buffer() {
 void AtomicFile::write_through(std::string_view bytes) {
   while (!bytes.empty() && error_ == 0) {
     std::size_t written = 0;
-    int e = detail::injected(fault::Call::write);
-    if (e == 0) e = os::write_some(handle_, bytes, written);
+    int e = attempt(fault::Call::write, [&] { return os::write_some(handle_, bytes, written); });
     if (e == 0 && written == 0) e = kErrors.disk_full;
     if (e != 0) {
       fail(e);
@@ -299,26 +304,17 @@ bool AtomicFile::commit() {
   if (error_ != 0 || committed_) return false;
   flush_buffer();
   if (error_ != 0) return false;
-  int e = detail::injected(fault::Call::sync);
-  if (e == 0) e = os::sync(handle_);
+  int e = attempt(fault::Call::sync, [&] { return os::sync(handle_); });
   if (e != 0) {
     fail(e);
     return false;
   }
+  // The handle is closed whatever the seam says, so that no failure leaks it.
   const std::intptr_t handle = std::exchange(handle_, -1);
-  e = detail::injected(fault::Call::close);
-  if (e == 0) {
-    e = os::close(handle);
-  } else {
-    os::close(handle);
-  }
-  if (e != 0) {
-    fail(e);
-    return false;
-  }
-  e = os::refusal(target_);
-  if (e == 0) e = detail::injected(fault::Call::rename);
-  if (e == 0) e = os::replace(temp_, target_);
+  const int closed = os::close(handle);
+  e = attempt(fault::Call::close, [&] { return closed; });
+  if (e == 0) e = os::refusal(target_);
+  if (e == 0) e = attempt(fault::Call::rename, [&] { return os::replace(temp_, target_); });
   if (e != 0) {
     fail(e);
     return false;
@@ -326,8 +322,7 @@ bool AtomicFile::commit() {
   temp_.clear();
   committed_ = true;
   const std::string dir = directory_of(target_);
-  sync_error_ = detail::injected(fault::Call::sync_dir);
-  if (sync_error_ == 0) sync_error_ = os::sync_directory(dir);
+  sync_error_ = attempt(fault::Call::sync_dir, [&] { return os::sync_directory(dir); });
   remove_stale_temps(dir);
   return true;
 }
