@@ -39,6 +39,17 @@ make_workdir() {
   chmod 755 "$WORK"
   trap 'cleanup_workdir' EXIT
 }
+# readable_copy FILE: FILE copied into WORK/bin (made by make_workdir first), which every user
+# may enter and run from; prints the copy's path. The tree FILE lives in may be closed to them,
+# as a clone in root's home is.
+readable_copy() {
+  local dir=$WORK/bin
+  mkdir -p "$dir"
+  chmod 755 "$dir"
+  cp "$1" "$dir/" || die "could not copy $1 to $dir"
+  chmod 755 "$dir/$(basename "$1")"
+  printf '%s\n' "$dir/$(basename "$1")"
+}
 cleanup_workdir() {
   if [ -n "${WORK:-}" ] && [ -d "$WORK" ]; then
     chmod -R u+rwx "$WORK" 2>/dev/null || true

@@ -7,12 +7,15 @@ source "$(dirname "$0")/lib.sh"
 
 [ "$(id -u)" -eq 0 ] || die "run as root: the scenarios switch to the user nobody"
 command -v setpriv >/dev/null || die "setpriv is missing; tools/install-deps.sh test installs it"
-BIN=$(scriptgen_bin)
+built=$(scriptgen_bin)
 make_workdir
+# The user nobody may not be able to enter the build tree, nor the directory this was started in.
+BIN=$(readable_copy "$built")
+cd "$WORK"
 refs=$WORK/refs
 nobody=65534
 RUNNER=(setpriv --reuid=$nobody --regid=$nobody --clear-groups --)
-"${RUNNER[@]}" test -x "$BIN" || die "the user nobody cannot run $BIN; build it in a readable place"
+"${RUNNER[@]}" test -x "$BIN" || die "the user nobody cannot run $BIN"
 
 # case_dirs NAME: APP and NIF below a fresh directory, both the user's own for the reference.
 case_dirs() {
