@@ -33,6 +33,8 @@ const std::string& jp(const char8_t* utf8) {
   return it->second;
 }
 
+bool converter_works() { return utf8_to_cp932("\xE2\x96\xA0").has_value(); }  // ■
+
 namespace {
 
 // Converts character by character what fails as a whole; `step` gives the length of the
@@ -40,6 +42,9 @@ namespace {
 template <class Convert, class Step>
 std::string convert_shown(std::string_view in, Convert convert, Step step) {
   if (auto whole = convert(in)) return *whole;
+  // Without a converter at all, jp() has left the program's own texts in UTF-8: they are shown
+  // as they are rather than as a line of "?".
+  if (!converter_works()) return std::string(in);
   std::string out;
   for (std::size_t i = 0; i < in.size();) {
     const std::size_t n = std::min(step(in, i), in.size() - i);

@@ -42,6 +42,10 @@ constexpr bool ascii_iequal(std::string_view a, std::string_view b) {
 std::optional<std::string> cp932_to_utf8(std::string_view cp932);
 std::optional<std::string> utf8_to_cp932(std::string_view utf8);
 
+// False while the conversion itself cannot be loaded (its module unreadable): then nothing
+// converts, jp() included.
+bool converter_works();
+
 // For texts that are only shown: what the other form cannot hold becomes "?".
 std::string cp932_to_utf8_shown(std::string_view cp932);
 std::string utf8_to_cp932_shown(std::string_view utf8);

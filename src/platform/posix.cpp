@@ -67,9 +67,8 @@ std::optional<std::string> native(const std::string& path) {
 
 // The native form of a directory given in CP932, with "." for the current one.
 std::optional<std::string> native_dir(const std::string& dir) {
-  auto n = native(dir);
-  if (n && n->empty()) *n = ".";
-  return n;
+  if (dir.empty()) return std::string(".");
+  return cp932_to_utf8(dir);
 }
 
 std::string dir_of(const std::string& native_path) {

@@ -239,6 +239,11 @@ bool generate_script() {
                              u8"スクリプトを作成しませんでした。"));
     return false;
   }
+  // The script's own Japanese lines would otherwise go out unconverted.
+  if (!platform::converter_works()) {
+    platform::message_box(jp(u8"文字コードを変換できないため、スクリプトを作成しませんでした。"));
+    return false;
+  }
   const std::string path = Settings.nifterm_dir + Settings.script_name + ".lsc";
   platform::AtomicFile out(path);
   write_head(out);

@@ -29,6 +29,10 @@ void init_paths() {
   app_dir.clear();
   ini_path.clear();
   using platform::jp;
+  if (!platform::converter_works()) {
+    platform::message_box(jp(u8"文字コードを変換できないため、設定は保存されません。"));
+    return;
+  }
   platform::message_box(jp(u8"このプログラムのフォルダ「") + shown +
                         jp(u8"」の名前には、\nこのプログラムで扱えない文字が含まれています。\n"
                            u8"設定は保存されません。\nプログラムを、日本語と英数字だけの名前の"

@@ -61,6 +61,7 @@ check full-no-room "$disk/app3" "$medium/nif" 1 new old
 # With room for both the same disk takes the new script.
 rm -f "$medium/nif/osterlin.lsc"
 old_script "$medium/nif/osterlin.lsc"
+chmod "$EARLIER_MODE" "$medium/nif/osterlin.lsc"
 cp "$medium/nif/osterlin.lsc" "$refs/full-no-room/old.lsc"
 run full-no-room "$disk/app3"
 check full-no-room "$disk/app3" "$medium/nif" 0 new new

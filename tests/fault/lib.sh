@@ -100,15 +100,24 @@ state_of() {
 leftover_temps() { find "$@" -name '.vsm-*' 2>/dev/null || true; }
 
 # The messages the program may print, each naming what failed.
-settings_message() { printf '設定ファイル「%s」を' "$1"; }
-script_message() { printf 'スクリプト「%s」を書き込めませんでした。' "$1"; }
+# How every message about a file begins: the file named in brackets.
+settings_message() { printf '設定ファイル「%s」' "$1"; }
+script_named() { printf 'スクリプト「%s」' "$1"; }
+script_message() { printf '%sを書き込めませんでした。' "$(script_named "$1")"; }
 NIFTERM_MESSAGE='Nifterm の位置を正しく設定して下さい'
+# Told when the text conversion itself cannot be loaded; nothing is written then.
+CONVERTER_MESSAGE='文字コードを変換できないため'
 
 # --- Scenarios: one fault set up by hand, one run, one expected outcome -------------------
 # They use BIN (the program), refs (a directory for references and messages), RUNNER (a
 # command prefix, e.g. to run as another user) and count checked scenarios in SCENARIOS.
 RUNNER=()
 SCENARIOS=0
+
+# The mode of every earlier file, which a replacement keeps; a new file is 600. PREPARE_OWNER,
+# when set, owns the earlier files, so that the user under test may replace them.
+EARLIER_MODE=640
+PREPARE_OWNER=
 
 # prepare APP NIF COUNT: earlier settings (pointing at NIF) and an earlier script.
 prepare() {
@@ -118,6 +127,8 @@ prepare() {
   heavy_settings "$app/TALVENKO.INI" "$nif/" "$count"
   touch "$nif/nifterm.exe"
   [ -e "$nif/osterlin.lsc" ] || old_script "$nif/osterlin.lsc"
+  chmod "$EARLIER_MODE" "$app/TALVENKO.INI" "$nif/osterlin.lsc"
+  [ -z "$PREPARE_OWNER" ] || chown "$PREPARE_OWNER" "$app/TALVENKO.INI" "$nif/osterlin.lsc"
 }
 
 # reference LABEL APP NIF COUNT: what an undisturbed run writes there, then the earlier files
@@ -171,8 +182,11 @@ check() {
   local f
   for f in "$ini" "$script"; do
     [ -f "$f" ] && [ ! -L "$f" ] || continue
+    local mode
+    mode=$(stat -c %a "$f")
     cmp -s "$f" "$refs/$label/old.ini" || cmp -s "$f" "$refs/$label/old.lsc" ||
-      [ "$(stat -c %a "$f")" = 600 ] || problems+=("$f has mode $(stat -c %a "$f"), not 600")
+      [ "$mode" = 600 ] || [ "$mode" = "$EARLIER_MODE" ] ||
+      problems+=("$f has mode $mode, neither 600 (new) nor $EARLIER_MODE (kept)")
   done
   if [ "$want_settings" = new ] && [ "$rc" -eq 0 ] && [ -s "$err" ]; then
     problems+=("messages although all went well")

@@ -15,6 +15,8 @@ cd "$WORK"
 refs=$WORK/refs
 nobody=65534
 RUNNER=(setpriv --reuid=$nobody --regid=$nobody --clear-groups --)
+PREPARE_OWNER=$nobody:$nobody
+EARLIER_MODE=644 # readable by all, so that a locked directory alone keeps the user out
 "${RUNNER[@]}" test -x "$BIN" || die "the user nobody cannot run $BIN"
 
 # case_dirs NAME: APP and NIF below a fresh directory, both the user's own for the reference.
@@ -46,27 +48,25 @@ chmod 1777 "$NIF"
 run sticky-shared "$APP"
 check sticky-shared "$APP" "$NIF" 1 new old
 
-# A settings file the user may not read: told, and the run goes on from the defaults, which the
-# save then writes whole (the window shows them, and saving what it shows is what the user
-# asked for); the script's directory is then unknown.
+# A settings file the user may not read: told, and never replaced by the defaults that the run
+# goes on from; the script's directory is then unknown.
 case_dirs settings-unreadable
 reference settings-unreadable "$APP" "$NIF" 1
 chown root:root "$APP/TALVENKO.INI"
 chmod 600 "$APP/TALVENKO.INI"
-mkdir -p "$WORK/cwd" && chmod 755 "$WORK/cwd"
-(cd "$WORK/cwd" && run settings-unreadable "$APP")
+run settings-unreadable "$APP"
 SCENARIOS=$((SCENARIOS + 1))
 err=$refs/settings-unreadable/run.err
-(cd "$WORK/cwd" && "$BIN" "$WORK/cwd" 2>/dev/null) || true # the settings of a first start
-settings=$(state_of "$APP/TALVENKO.INI" "$refs/settings-unreadable/old.ini" "$WORK/cwd/TALVENKO.INI")
+settings=$(state_of "$APP/TALVENKO.INI" "$refs/settings-unreadable/old.ini" /dev/null)
 script=$(state_of "$NIF/osterlin.lsc" "$refs/settings-unreadable/old.lsc" /dev/null)
-if [ "$settings" = other ] || [ "$script" != old ] || [ -n "$(leftover_temps "$WORK/settings-unreadable")" ] ||
-  ! grep -qF "$(settings_message "$APP/TALVENKO.INI")読み込めませんでした" "$err" ||
+if [ "$settings" != old ] || [ "$script" != old ] || [ -n "$(leftover_temps "$WORK/settings-unreadable")" ] ||
+  ! grep -qF "$(settings_message "$APP/TALVENKO.INI")を読み込めませんでした" "$err" ||
+  ! grep -qF "$(settings_message "$APP/TALVENKO.INI")は起動時に読み込めなかった" "$err" ||
   ! grep -qF "$NIFTERM_MESSAGE" "$err"; then
-  fail "settings-unreadable: settings $settings (old or the defaults), script $script"
+  fail "settings-unreadable: settings $settings, script $script (both must be old)"
   sed 's/^/  stderr: /' "$err" >&2
 else
-  say "ok   settings-unreadable: reading told, settings ${settings/new/defaults}, script old"
+  say "ok   settings-unreadable: reading and the refused save told, settings old, script old"
 fi
 
 say "permission scenarios: $SCENARIOS, failures: $FAILURES"

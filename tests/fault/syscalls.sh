@@ -32,17 +32,14 @@ restore() {
   cp -a "$template" "$case_dir"
 }
 
-# What an undisturbed run writes, and the settings file of a first start (written from the
-# defaults when reading the earlier file failed).
+# What an undisturbed run writes.
 ref=$WORK/ref
-mkdir -p "$ref/first"
+mkdir -p "$ref"
 restore
 "$bin" "$app" 2>"$ref/err" || die "undisturbed run failed: $(cat "$ref/err")"
 [ ! -s "$ref/err" ] || die "undisturbed run printed: $(cat "$ref/err")"
 cp "$ini" "$ref/TALVENKO.INI"
 cp "$script" "$ref/osterlin.lsc"
-(cd "$ref/first" && "$bin" "$ref/first" 2>/dev/null) || true
-[ -s "$ref/first/TALVENKO.INI" ] || die "a first start wrote no settings file"
 say "script under test: $(stat -c %s "$ref/osterlin.lsc") bytes"
 
 declare -A injected_count=() outcome_count=()
@@ -68,16 +65,9 @@ check_run() {
   fi
   local problems=()
 
-  if [ "$settings_state" != new ] && [ "$settings_state" != old ]; then
-    # A settings file that could not be read leaves the defaults, which the save then writes.
-    if [[ $settings_state == other && ($injected == *openat*TALVENKO.INI*O_RDONLY* ||
-      $injected == *read\(*TALVENKO.INI*) ]] &&
-      cmp -s "$ini" "$ref/first/TALVENKO.INI"; then
-      settings_state=defaults
-    else
-      problems+=("settings file is $settings_state")
-    fi
-  fi
+  # A settings file that could not be read is never replaced, so it too is old or new.
+  [ "$settings_state" = new ] || [ "$settings_state" = old ] ||
+    problems+=("settings file is $settings_state")
   [ "$script_state" = new ] || [ "$script_state" = old ] || problems+=("script is $script_state")
   local temps
   temps=$(leftover_temps "$case_dir")
@@ -95,17 +85,19 @@ check_run() {
     [ "$rc" -eq 0 ] && [ "$script_state" != new ] && problems+=("exit 0 with no new script")
     if [ "$script_state" != new ] || [ "$rc" -ne 0 ]; then
       [ "$rc" -eq 1 ] || problems+=("script not replaced, yet exit status $rc")
-      told "$(script_message "$script")" || told "$NIFTERM_MESSAGE" ||
+      told "$(script_message "$script")" || told "$NIFTERM_MESSAGE" || told "$CONVERTER_MESSAGE" ||
         problems+=("script failure not told")
     fi
     if [ "$settings_state" != new ]; then
-      told "$(settings_message "$ini")" || problems+=("settings failure not told")
+      told "$(settings_message "$ini")" || told "$CONVERTER_MESSAGE" ||
+        problems+=("settings failure not told")
     fi
     # Every line on standard error is one of the program's messages, naming what failed.
     local line
     while IFS= read -r line; do
-      [[ $line == "$(settings_message "$ini")"* || $line == "$(script_message "$script")"* ||
-        $line == "$NIFTERM_MESSAGE" ]] || problems+=("unexpected output: $line")
+      [[ $line == "$(settings_message "$ini")"* || $line == "$(script_named "$script")"* ||
+        $line == "$NIFTERM_MESSAGE" || $line == "$CONVERTER_MESSAGE"* ]] ||
+        problems+=("unexpected output: $line")
     done <"$err"
   fi
 

@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
   });
   // A name CP932 cannot hold exactly would lead to another folder, so nothing is done there.
   const auto dir = platform::utf8_to_cp932(args[1]);
+  if (!dir && !platform::converter_works()) {
+    platform::message_box(
+        platform::jp(u8"文字コードを変換できないため、何も書き込みませんでした。"));
+    return 1;
+  }
   if (!dir) {
     platform::message_box(
         platform::jp(u8"フォルダ「") + platform::utf8_to_cp932_shown(args[1]) +
