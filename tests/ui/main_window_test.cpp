@@ -211,6 +211,8 @@ std::string SettingsRecord::*field_of(std::string_view box) {
   return &SettingsRecord::script_name;
 }
 
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedEditTest : public MainWindowTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 // The box keeps its text, selection and all, the user hears once why, a good edit the same way
@@ -226,27 +228,27 @@ TEST_P(RefusedEditTest, BoxKeepsItsTextAndTheFileKeepsItsLines) {
   edit(b, c.way, q(c.text));
   EXPECT_EQ(b->text(), "AB");
   QApplication::processEvents();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], sj(c.message));
+  const std::vector<std::string> told{sj(c.message)};
+  EXPECT_EQ(messages, told);
 
   b->end(false);
   edit(b, c.way, q(u8"ソ"));
   EXPECT_EQ(b->text(), q(u8"ABソ"));
   QApplication::processEvents();
-  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages, told);
 
   go(1)->click();
   SettingsRecord expected;
   expected.*field_of(c.box) = sj(u8"ABソ");
-  const std::string file = test::read_file(ini());
-  EXPECT_EQ(file, file_of(expected));
-  std::size_t lines = 0;
-  for (std::size_t at = file.find("\r\n"); at != std::string::npos;
-       at = file.find("\r\n", at + 2)) {
-    ++lines;
-  }
-  EXPECT_EQ(lines, 27u);
-  EXPECT_EQ(file.substr(0, 11), "MN150 = 0\r\n");
+  EXPECT_EQ(test::read_file(ini()), file_of(expected));
+  // As the reader sees it: 27 lines, and no setting of the 150-character newspaper.
+  platform::LineReader in(ini_path);
+  int lines = 0;
+  for (std::string line; in.next(line);) ++lines;
+  EXPECT_EQ(lines, 27);
+  Settings = SettingsRecord{};
+  load_settings();
+  EXPECT_EQ(Settings.use_mn150, 0);
 }
 
 #define TYPED_ONE u8"\nその文字は入力されませんでした。"
@@ -269,6 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
                     u8"改行は入力できません。" TYPED_ONE},
         RefusedCase{"PastedLineIntoId", "txt_id", Way::Paste, u8"ab\ncd", WHOLE_EDIT(u8"改行")},
         RefusedCase{"PastedLineIntoPassword", "txt_pass", Way::CtrlV, u8"pw\r\nMN150 = 1",
+                    WHOLE_EDIT(u8"改行")},
+        // What the codec writes as "MN150 = 1".
+        RefusedCase{"PastedEncodedLineIntoPassword", "txt_pass", Way::Paste, u8"pw\r\nJK.2- : .",
                     WHOLE_EDIT(u8"改行")},
         RefusedCase{"PastedLineIntoScriptName", "txt_script", Way::Paste, u8"\nMN150=1",
                     WHOLE_EDIT(u8"改行")},

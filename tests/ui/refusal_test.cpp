@@ -20,6 +20,8 @@ struct MessageCase {
   const char8_t* expected;
 };
 
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusalMessageTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(RefusalMessageTest, SaysWhatWasKeptOut) {
