@@ -310,6 +310,46 @@ TEST_F(MainWindowTest, ABoxHoldingUnreadableBytesStaysEditable) {
   EXPECT_EQ(Settings.script_name, "ab?c");
 }
 
+struct RoundTripCase {
+  const char* name;
+  std::string id;      // as Settings holds it: decoded
+  std::string script;  // as the file holds it
+  int button;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundTripTest : public MainWindowTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+// What the file held comes back byte for byte when the user leaves the boxes alone, whatever
+// the boxes' typing limits and whatever Unicode would make of the bytes.
+TEST_P(RoundTripTest, FileValuesTheUserLeftAloneAreSavedUnchanged) {
+  const RoundTripCase& c = GetParam();
+  std::string id = c.id;
+  const std::string id_line = "MAINICHI = " + text_codec(id, 0);
+  const std::string script_line = "SCRIPTNAME = " + c.script;
+  test::write_file(ini(), id_line + "\r\n" + script_line + "\r\n");
+  start();
+  EXPECT_EQ(box("txt_id")->text(), ui::from_cp932(c.id));
+  EXPECT_EQ(box("txt_script")->text(), ui::from_cp932(c.script));
+  if (c.button == 2) test::when_modal([](QWidget*) {});
+  go(c.button)->click();
+  EXPECT_EQ(settings_line("MAINICHI"), id_line);
+  EXPECT_EQ(settings_line("SCRIPTNAME"), script_line);
+  QApplication::processEvents();
+  EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoundTripTest,
+    ::testing::Values(
+        // Ten characters where the boxes take eight from the keyboard.
+        RoundTripCase{"LongerThanTheTypingLimit", "ABCDEFGH12", "abcdefghij", 2},
+        // A lead byte with nothing after it; the NEC and IBM duplicates that Unicode turns into
+        // 0x81 0xE0 and 0xFA 0x5C.
+        RoundTripCase{"BytesNoCharacterOrADuplicate", "AB12\x81", "ab\x87\x90\xED\x40", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MainWindowTest, GreyedTickAndOtherValuesOfTheFileAreKept) {
   test::write_file(ini(), "NEWSDATA04 = 2\r\nNEWSDATA05 = 7\r\nMIDOKURC = 2\r\nMN150 = 1\r\n");
   start();
