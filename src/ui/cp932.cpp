@@ -49,16 +49,4 @@ std::optional<std::string> to_cp932(const QString& text) {
   return platform::utf8_to_cp932(text.toStdString());
 }
 
-QString characters_outside_cp932(const QString& text) {
-  QString outside;
-  if (to_cp932(text)) return outside;
-  for (qsizetype i = 0; i < text.size();) {
-    const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    const QString ch = text.mid(i, n);
-    if (!to_cp932(ch) && !outside.contains(ch)) outside += ch;
-    i += n;
-  }
-  return outside;
-}
-
 }  // namespace ui

@@ -15,9 +15,6 @@ QString from_cp932(std::string_view cp932);
 // The text as CP932 bytes, or nothing when CP932 cannot hold one of its characters.
 std::optional<std::string> to_cp932(const QString& text);
 
-// The characters of `text` that CP932 cannot hold, each once, in order of appearance.
-QString characters_outside_cp932(const QString& text);
-
 // A UTF-8 literal of the program's own texts as a QString.
 inline QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
 

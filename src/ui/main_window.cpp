@@ -16,6 +16,7 @@
 #include "ui/form_builder.h"
 #include "ui/help_window.h"
 #include "ui/nifterm_picker.h"
+#include "ui/refusal.h"
 #include "ui/widgets.h"
 
 namespace ui {
@@ -44,7 +45,7 @@ void set_text(QLineEdit* box, const std::string& cp932, int max_length) {
   // The limit holds for typing only; a longer value from the file is shown whole.
   box->setMaxLength(max_length > 0 ? std::max<int>(max_length, static_cast<int>(text.size()))
                                    : 32767);
-  box->setText(text);
+  put_text(box, text);
   box->setProperty("cp932", QByteArray(cp932.data(), static_cast<qsizetype>(cp932.size())));
 }
 
@@ -56,16 +57,12 @@ int max_length_of(const char* name) {
 }
 
 // Tells the user once why the box kept its text; later refusals of the same edit are quiet.
-void explain_refusal(QLineEdit* box, const QString& characters) {
+void explain_refusal(QLineEdit* box, const Refusal& refusal) {
   if (box->property("refusalPending").toBool()) return;
   box->setProperty("refusalPending", true);
-  // CP932 cannot name the refused characters, so the message describes them.
-  (void)characters;
-  QTimer::singleShot(0, box, [box] {
+  QTimer::singleShot(0, box, [box, refusal] {
     box->setProperty("refusalPending", false);
-    platform::message_box(
-        jp(u8"入力された文字の中に、このプログラムでは扱えない文字があります。"
-           u8"\nその文字は入力されませんでした。"));
+    platform::message_box(refusal_message(refusal));
   });
 }
 
@@ -101,7 +98,7 @@ MainWindow::MainWindow(QWidget* parent)
   for (QLineEdit* box : findChildren<QLineEdit*>()) {
     if (auto* v = qobject_cast<const Cp932Validator*>(box->validator())) {
       connect(v, &Cp932Validator::refused, box,
-              [box](const QString& characters) { explain_refusal(box, characters); });
+              [box](const Refusal& refusal) { explain_refusal(box, refusal); });
     }
   }
   platform::set_focus_nifterm_handler([this] { cmd_nifterm_->setFocus(Qt::OtherFocusReason); });

@@ -3,9 +3,12 @@
 // The few controls whose behaviour Qt's own widgets do not have.
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QValidator>
 #include <QWidget>
+
+#include "ui/refusal.h"
 
 namespace ui {
 
@@ -64,17 +67,28 @@ class Frame final : public QWidget {
   QString title_;
 };
 
-// Refuses an edit that would put a character CP932 cannot hold into the box; the box keeps
-// its earlier text and `refused` names the characters.
+// Refuses an edit that would put into the box a line break, another control code or a
+// character CP932 cannot hold; the box keeps its earlier text and `refused` says what was
+// kept out. Only what an edit adds is judged: a text the program put in stays editable.
 class Cp932Validator final : public QValidator {
   Q_OBJECT
 
  public:
-  using QValidator::QValidator;
+  explicit Cp932Validator(QLineEdit* box);
   State validate(QString& input, int& pos) const override;
 
+  // Shows the program's own text, which may hold characters the user could not enter.
+  void put_text(const QString& text);
+
  signals:
-  void refused(const QString& characters) const;
+  void refused(const ui::Refusal& refusal) const;
+
+ private:
+  QLineEdit* box_;
+  QString kept_;  // the box's text since its last change
 };
+
+// The program's own text into `box`, through its validator when it has one.
+void put_text(QLineEdit* box, const QString& text);
 
 }  // namespace ui

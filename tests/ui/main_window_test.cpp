@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,14 +23,16 @@ namespace {
 using test::q;
 using test::sj;
 
-// The settings file of a record holding the defaults; the core's tests hold its bytes.
-std::string default_file() {
+// The settings file the core writes for `record`; the core's tests hold its bytes.
+std::string file_of(const SettingsRecord& record) {
   const test::TempDir elsewhere;
   const SettingsRecord kept = Settings;
-  Settings = SettingsRecord{};
+  const std::string kept_dir = app_dir;
+  Settings = record;
   set_app_dir(elsewhere.dir());
   save_settings();
   Settings = kept;
+  set_app_dir(kept_dir);
   return test::read_file(elsewhere.path() / "TALVENKO.INI");
 }
 
@@ -57,7 +62,7 @@ class MainWindowTest : public ::testing::Test, public test::UiFixture {
 };
 
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesThemToANewFile) {
-  const std::string expected = default_file();
+  const std::string expected = file_of(SettingsRecord{});
   start();
   EXPECT_EQ(test::read_file(ini()), expected);
   for (int i = 1; i <= 18; ++i) EXPECT_EQ(news(i)->checkState(), Qt::Unchecked) << i;
@@ -152,20 +157,198 @@ TEST_F(MainWindowTest, TextsReachSettingsAsTheFileNeedsThem) {
   EXPECT_EQ(box("txt_script")->text(), " my ");
 }
 
-TEST_F(MainWindowTest, ACharacterCp932CannotHoldIsRefusedAndExplained) {
+// How an edit reaches a box.
+enum class Way { Key, InputMethod, Insert, Paste, CtrlV, Drop };
+
+void edit(QLineEdit* box, Way way, const QString& text) {
+  switch (way) {
+    case Way::Key:
+      test::type_text(box, text);
+      break;
+    case Way::InputMethod: {  // what an input method or an on-screen keyboard commits
+      QInputMethodEvent commit;
+      commit.setCommitString(text);
+      QApplication::sendEvent(box, &commit);
+      break;
+    }
+    case Way::Insert:
+      box->insert(text);
+      break;
+    case Way::Paste:
+      QGuiApplication::clipboard()->setText(text);
+      box->paste();
+      break;
+    case Way::CtrlV:
+      QGuiApplication::clipboard()->setText(text);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+      break;
+    case Way::Drop: {
+      QMimeData data;
+      data.setText(text);
+      const QPoint at = box->rect().center();
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &enter);
+      QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &move);
+      QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(box, &drop);
+      break;
+    }
+  }
+}
+
+struct RefusedCase {
+  const char* name;
+  const char* box;
+  Way way;
+  const char8_t* text;
+  const char8_t* message;
+};
+
+std::string SettingsRecord::*field_of(std::string_view box) {
+  if (box == "txt_id") return &SettingsRecord::nifty_id;
+  if (box == "txt_pass") return &SettingsRecord::nifty_password;
+  return &SettingsRecord::script_name;
+}
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedEditTest : public MainWindowTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// The box keeps its text, selection and all, the user hears once why, a good edit the same way
+// still goes in, and the next save writes the settings file's 27 lines and nothing else.
+TEST_P(RefusedEditTest, BoxKeepsItsTextAndTheFileKeepsItsLines) {
+  const RefusedCase& c = GetParam();
   start();
-  type_into("txt_script", "ab");
-  test::type_text(box("txt_script"), q(u8"한"));
-  box("txt_script")->insert(q(u8"x€y"));  // a paste: the euro sign is no CP932 character
-  EXPECT_EQ(box("txt_script")->text(), "ab");
-  test::type_text(box("txt_script"), q(u8"ソ"));
-  EXPECT_EQ(box("txt_script")->text(), q(u8"abソ"));
+  show();
+  QLineEdit* b = box(c.box);
+  type_into(c.box, "AB");
+  b->setFocus();
+  b->selectAll();
+  edit(b, c.way, q(c.text));
+  EXPECT_EQ(b->text(), "AB");
+  QApplication::processEvents();
+  const std::vector<std::string> told{sj(c.message)};
+  EXPECT_EQ(messages, told);
+
+  b->end(false);
+  edit(b, c.way, q(u8"ソ"));
+  EXPECT_EQ(b->text(), q(u8"ABソ"));
+  QApplication::processEvents();
+  EXPECT_EQ(messages, told);
+
+  go(1)->click();
+  SettingsRecord expected;
+  expected.*field_of(c.box) = sj(u8"ABソ");
+  EXPECT_EQ(test::read_file(ini()), file_of(expected));
+  // As the reader sees it: 27 lines, and no setting of the 150-character newspaper.
+  platform::LineReader in(ini_path);
+  int lines = 0;
+  for (std::string line; in.next(line);) ++lines;
+  EXPECT_EQ(lines, 27);
+  Settings = SettingsRecord{};
+  load_settings();
+  EXPECT_EQ(Settings.use_mn150, 0);
+}
+
+#define TYPED_ONE u8"\nその文字は入力されませんでした。"
+#define WHOLE_EDIT(kinds) \
+  u8"貼り付けなどで入力しようとした文字列に、\n" kinds u8"が含まれています。\n" \
+  u8"その文字列は一文字も入力されませんでした。"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedEditTest,
+    ::testing::Values(
+        RefusedCase{"TypedLineFeed", "txt_id", Way::InputMethod, u8"\n",
+                    u8"改行は入力できません。" TYPED_ONE},
+        RefusedCase{"TypedControl", "txt_pass", Way::InputMethod, u8"\x01",
+                    u8"制御文字は入力できません。" TYPED_ONE},
+        RefusedCase{"TypedDelete", "txt_script", Way::InputMethod, u8"\x7f",
+                    u8"制御文字は入力できません。" TYPED_ONE},
+        RefusedCase{"TypedHangul", "txt_script", Way::Key, u8"한",
+                    u8"Shift-JIS で表せない文字は入力できません。" TYPED_ONE},
+        RefusedCase{"PastedCarriageReturnAlone", "txt_pass", Way::Paste, u8"\r",
+                    u8"改行は入力できません。" TYPED_ONE},
+        RefusedCase{"PastedLineIntoId", "txt_id", Way::Paste, u8"ab\ncd", WHOLE_EDIT(u8"改行")},
+        RefusedCase{"PastedLineIntoPassword", "txt_pass", Way::CtrlV, u8"pw\r\nMN150 = 1",
+                    WHOLE_EDIT(u8"改行")},
+        // What the codec writes as "MN150 = 1".
+        RefusedCase{"PastedEncodedLineIntoPassword", "txt_pass", Way::Paste, u8"pw\r\nJK.2- : .",
+                    WHOLE_EDIT(u8"改行")},
+        RefusedCase{"PastedLineIntoScriptName", "txt_script", Way::Paste, u8"\nMN150=1",
+                    WHOLE_EDIT(u8"改行")},
+        RefusedCase{"InsertedEuroSign", "txt_script", Way::Insert, u8"x€y",
+                    WHOLE_EDIT(u8"Shift-JIS で表せない文字")},
+        RefusedCase{"DroppedTab", "txt_id", Way::Drop, u8"a\tb", WHOLE_EDIT(u8"制御文字")},
+        RefusedCase{"DroppedLine", "txt_script", Way::Drop, u8"a\r\nb", WHOLE_EDIT(u8"改行")},
+        RefusedCase{"InsertedAllKinds", "txt_pass", Way::Insert, u8"€\t\n",
+                    WHOLE_EDIT(u8"Shift-JIS で表せない文字、改行と制御文字")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef TYPED_ONE
+#undef WHOLE_EDIT
+
+// A box the program filled with bytes that are no CP932 character: no message at start, the
+// user's edits judged on their own, the kept replacement character saved as "?".
+TEST_F(MainWindowTest, ABoxHoldingUnreadableBytesStaysEditable) {
+  test::write_file(ini(), "SCRIPTNAME = ab\x81\r\n");
+  start();
+  QApplication::processEvents();
+  EXPECT_TRUE(messages.empty());
+  QLineEdit* b = box("txt_script");
+  ASSERT_EQ(b->text(), q(u8"ab\uFFFD"));
+  b->end(false);
+  b->insert(q(u8"€"));
+  EXPECT_EQ(b->text(), q(u8"ab\uFFFD"));
   QApplication::processEvents();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find(sj(u8"扱えない文字")), std::string::npos);
+  EXPECT_EQ(messages[0], sj(u8"Shift-JIS で表せない文字は入力できません。"
+                            u8"\nその文字は入力されませんでした。"));
+  test::type_text(b, "c");
+  EXPECT_EQ(b->text(), q(u8"ab\uFFFDc"));
   window->collect_settings();
-  EXPECT_EQ(Settings.script_name, sj(u8"abソ"));
+  EXPECT_EQ(Settings.script_name, "ab?c");
 }
+
+struct RoundTripCase {
+  const char* name;
+  std::string id;      // as Settings holds it: decoded
+  std::string script;  // as the file holds it
+  int button;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundTripTest : public MainWindowTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+// What the file held comes back byte for byte when the user leaves the boxes alone, whatever
+// the boxes' typing limits and whatever Unicode would make of the bytes.
+TEST_P(RoundTripTest, FileValuesTheUserLeftAloneAreSavedUnchanged) {
+  const RoundTripCase& c = GetParam();
+  std::string id = c.id;
+  const std::string id_line = "MAINICHI = " + text_codec(id, 0);
+  const std::string script_line = "SCRIPTNAME = " + c.script;
+  test::write_file(ini(), id_line + "\r\n" + script_line + "\r\n");
+  start();
+  EXPECT_EQ(box("txt_id")->text(), ui::from_cp932(c.id));
+  EXPECT_EQ(box("txt_script")->text(), ui::from_cp932(c.script));
+  if (c.button == 2) test::when_modal([](QWidget*) {});
+  go(c.button)->click();
+  EXPECT_EQ(settings_line("MAINICHI"), id_line);
+  EXPECT_EQ(settings_line("SCRIPTNAME"), script_line);
+  QApplication::processEvents();
+  EXPECT_TRUE(messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoundTripTest,
+    ::testing::Values(
+        // Ten characters where the boxes take eight from the keyboard.
+        RoundTripCase{"LongerThanTheTypingLimit", "ABCDEFGH12", "abcdefghij", 2},
+        // A lead byte with nothing after it; the NEC and IBM duplicates that Unicode turns into
+        // 0x81 0xE0 and 0xFA 0x5C.
+        RoundTripCase{"BytesNoCharacterOrADuplicate", "AB12\x81", "ab\x87\x90\xED\x40", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, GreyedTickAndOtherValuesOfTheFileAreKept) {
   test::write_file(ini(), "NEWSDATA04 = 2\r\nNEWSDATA05 = 7\r\nMIDOKURC = 2\r\nMN150 = 1\r\n");

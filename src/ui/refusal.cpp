@@ -1,0 +1,33 @@
+#include "ui/refusal.h"
+
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace ui {
+
+using platform::jp;
+
+std::string refusal_message(const Refusal& r) {
+  if (!r.several) {
+    // One character can be of one kind only.
+    const char8_t* what = r.line_breaks > 0 ? u8"改行は入力できません。"
+                          : r.controls > 0  ? u8"制御文字は入力できません。"
+                                           : u8"Shift-JIS で表せない文字は入力できません。";
+    return jp(what) + jp(u8"\nその文字は入力されませんでした。");
+  }
+  // The kind that begins with Latin letters goes first: no blank is needed before it.
+  std::vector<const char8_t*> kinds;
+  if (r.outside_cp932 > 0) kinds.push_back(u8"Shift-JIS で表せない文字");
+  if (r.line_breaks > 0) kinds.push_back(u8"改行");
+  if (r.controls > 0) kinds.push_back(u8"制御文字");
+  std::string list;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (i > 0) list += jp(i + 1 == kinds.size() ? u8"と" : u8"、");
+    list += jp(kinds[i]);
+  }
+  return jp(u8"貼り付けなどで入力しようとした文字列に、\n") + list +
+         jp(u8"が含まれています。\nその文字列は一文字も入力されませんでした。");
+}
+
+}  // namespace ui
