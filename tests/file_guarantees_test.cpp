@@ -86,13 +86,9 @@ std::vector<FaultCase> fault_cases() {
   return cases;
 }
 
-class FileGuarantees : public ::testing::Test, public test::CoreFixture {
+class FileGuarantees : public ::testing::Test, public test::NiftermFixture {
  protected:
   FileGuarantees() {
-    nifterm = home.path() / "nifterm";
-    fs::create_directory(nifterm);
-    test::write_file(nifterm / "nifterm.exe", "");
-    Settings.nifterm_dir = home.dir() + "nifterm" + platform::kDirSeparator;
     // Large enough for several writes of the buffer.
     for (int i = 1; i <= 18; ++i) Settings.news_selected[static_cast<std::size_t>(i)] = 1;
     Settings.read_count = 1000;
@@ -102,8 +98,6 @@ class FileGuarantees : public ::testing::Test, public test::CoreFixture {
   }
   ~FileGuarantees() override { platform::fault::clear(); }
 
-  fs::path ini() const { return home.path() / "TALVENKO.INI"; }
-  fs::path script() const { return nifterm / "osterlin.lsc"; }
   fs::path file_of(const Target& t) const { return &t == &kSettings ? ini() : script(); }
   std::string path_of(const Target& t) const {
     return &t == &kSettings ? ini_path : Settings.nifterm_dir + "osterlin.lsc";
@@ -114,8 +108,6 @@ class FileGuarantees : public ::testing::Test, public test::CoreFixture {
     save_settings();
     return true;
   }
-
-  fs::path nifterm;
 };
 
 class FailedCall : public FileGuarantees, public ::testing::WithParamInterface<FaultCase> {};

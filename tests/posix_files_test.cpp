@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,18 +30,7 @@ Stat stat_of(const fs::path& p) {
   return {static_cast<mode_t>(st.st_mode & 07777), st.st_gid};
 }
 
-class PosixFiles : public ::testing::Test, public test::CoreFixture {
- protected:
-  PosixFiles() {
-    nifterm = home.path() / "nifterm";
-    fs::create_directory(nifterm);
-    test::write_file(nifterm / "nifterm.exe", "");
-    Settings.nifterm_dir = home.dir() + "nifterm/";
-  }
-  fs::path ini() const { return home.path() / "TALVENKO.INI"; }
-  fs::path script() const { return nifterm / "osterlin.lsc"; }
-  fs::path nifterm;
-};
+class PosixFiles : public ::testing::Test, public test::NiftermFixture {};
 
 TEST_F(PosixFiles, AReadOnlyTargetIsRefusedAndKeepsItsBytesAndMode) {
   // Root may write anything; the mode is still the owner's word, so this holds for root too.
@@ -114,51 +102,6 @@ TEST_F(PosixFiles, ATemporaryOfARunningProcessSurvivesAnotherWriteAndGoesOnceItE
   save_settings();
   EXPECT_FALSE(fs::exists(live));
   EXPECT_TRUE(messages.empty());
-}
-
-struct CommandResult {
-  int status;
-  std::string output;
-};
-
-CommandResult run(const std::string& command) {
-  CommandResult r{-1, {}};
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return r;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  const int raw = ::pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
-
-std::size_t entries(const fs::path& dir) {
-  return static_cast<std::size_t>(
-      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-}
-
-// U+1121 is E1 84 A1 in UTF-8; taken as CP932 bytes those name the folder 痲｡ instead.
-TEST(FolderNames, AProgramFolderCp932CannotNameIsToldAndNothingIsWrittenAnywhere) {
-  test::TempDir base;
-  const fs::path unnamed = base.path() / u8"ᄡ";
-  const fs::path sibling = base.path() / u8"痲｡";
-  fs::create_directory(unnamed);
-  fs::create_directory(sibling);
-  ASSERT_EQ(std::string("\xE1\x84\xA1"), unnamed.filename().string());
-
-  fs::copy_file(VSM_PATHS_PROBE, unnamed / "paths_probe");
-  const CommandResult probe = run("'" + (unnamed / "paths_probe").string() + "'");
-  EXPECT_EQ(probe.status, 1) << probe.output;
-  EXPECT_NE(probe.output.find("このプログラムのフォルダ「"), std::string::npos) << probe.output;
-  EXPECT_NE(probe.output.find("扱えない文字が含まれています"), std::string::npos);
-  EXPECT_EQ(entries(unnamed), 1u);  // the probe alone
-  EXPECT_EQ(entries(sibling), 0u);
-
-  const CommandResult gen = run(std::string(VSM_SCRIPTGEN) + " '" + unnamed.string() + "'");
-  EXPECT_EQ(gen.status, 1) << gen.output;
-  EXPECT_NE(gen.output.find("扱えない文字が含まれています"), std::string::npos) << gen.output;
-  EXPECT_EQ(entries(unnamed), 1u);
-  EXPECT_EQ(entries(sibling), 0u);
 }
 
 }  // namespace

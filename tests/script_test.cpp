@@ -82,18 +82,7 @@ const GoldenCase kGoldenCases[] = {
      "NEWSDATA07 =  1\r\nNEWSDATA15 =  1\r\nMAINICHI = RGG45678\r\nZAURUS = sz\r\n"},
 };
 
-class ScriptTest : public ::testing::Test, public test::CoreFixture {
- protected:
-  ScriptTest() {
-    nifterm = home.path() / "nifterm";
-    fs::create_directory(nifterm);
-    test::write_file(nifterm / "nifterm.exe", "");
-    Settings.nifterm_dir =
-        platform::utf8_to_cp932(nifterm.string()).value() + platform::kDirSeparator;
-  }
-  fs::path script() const { return nifterm / "osterlin.lsc"; }
-  fs::path nifterm;
-};
+class ScriptTest : public ::testing::Test, public test::NiftermFixture {};
 
 class GoldenScriptTest : public ScriptTest, public ::testing::WithParamInterface<GoldenCase> {};
 

@@ -18,8 +18,9 @@ struct CommandResult {
   std::string output;
 };
 
-CommandResult run_scriptgen(const std::string& args) {
-  const std::string command = std::string(VSM_SCRIPTGEN) + " " + args + " 2>&1";
+// Runs a command line; its standard error is read with its output.
+CommandResult run_command(const std::string& command_line) {
+  const std::string command = command_line + " 2>&1";
   CommandResult run{-1, {}};
   FILE* p = ::popen(command.c_str(), "r");
   if (p == nullptr) return run;
@@ -28,6 +29,15 @@ CommandResult run_scriptgen(const std::string& args) {
   const int raw = ::pclose(p);
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
+}
+
+CommandResult run_scriptgen(const std::string& args) {
+  return run_command(std::string(VSM_SCRIPTGEN) + " " + args);
+}
+
+std::size_t entries(const fs::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 TEST(Scriptgen, ExitStatusTellsTheOutcome) {
@@ -54,6 +64,30 @@ TEST(Scriptgen, ExitStatusTellsTheOutcome) {
   // The settings file was rewritten whole, with the keys it lacked.
   EXPECT_NE(test::read_file(home.path() / "TALVENKO.INI").find("NEWSDATA03 =  1\r\n"),
             std::string::npos);
+}
+
+// U+1121 is E1 84 A1 in UTF-8; taken as CP932 bytes those name the folder 痲｡ instead.
+TEST(FolderNames, AProgramFolderCp932CannotNameIsToldAndNothingIsWrittenAnywhere) {
+  test::TempDir base;
+  const fs::path unnamed = base.path() / u8"ᄡ";
+  const fs::path sibling = base.path() / u8"痲｡";
+  fs::create_directory(unnamed);
+  fs::create_directory(sibling);
+  ASSERT_EQ(std::string("\xE1\x84\xA1"), unnamed.filename().string());
+
+  fs::copy_file(VSM_PATHS_PROBE, unnamed / "paths_probe");
+  const CommandResult probe = run_command("'" + (unnamed / "paths_probe").string() + "'");
+  EXPECT_EQ(probe.status, 1) << probe.output;
+  EXPECT_NE(probe.output.find("このプログラムのフォルダ「"), std::string::npos) << probe.output;
+  EXPECT_NE(probe.output.find("扱えない文字が含まれています"), std::string::npos);
+  EXPECT_EQ(entries(unnamed), 1u);  // the probe alone
+  EXPECT_EQ(entries(sibling), 0u);
+
+  const CommandResult gen = run_scriptgen("'" + unnamed.string() + "'");
+  EXPECT_EQ(gen.status, 1) << gen.output;
+  EXPECT_NE(gen.output.find("扱えない文字が含まれています"), std::string::npos) << gen.output;
+  EXPECT_EQ(entries(unnamed), 1u);
+  EXPECT_EQ(entries(sibling), 0u);
 }
 
 }  // namespace

@@ -73,4 +73,17 @@ class CoreFixture {
   int focus_requests = 0;
 };
 
+// As CoreFixture, with a Nifterm directory in the program directory that nifterm_dir names.
+class NiftermFixture : public CoreFixture {
+ public:
+  NiftermFixture() : nifterm(home.path() / "nifterm") {
+    std::filesystem::create_directory(nifterm);
+    write_file(nifterm / "nifterm.exe", "");
+    Settings.nifterm_dir = home.dir() + "nifterm" + platform::kDirSeparator;
+  }
+  std::filesystem::path ini() const { return home.path() / "TALVENKO.INI"; }
+  std::filesystem::path script() const { return nifterm / "osterlin.lsc"; }
+  const std::filesystem::path nifterm;
+};
+
 }  // namespace test
