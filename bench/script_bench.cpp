@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "script/script.h"
 #include "settings/settings.h"
+#include "window/user.h"
 
 namespace fs = std::filesystem;
 
@@ -89,7 +90,7 @@ BENCHMARK(BM_DurableWriteFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Us
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::set_message_handler([](const std::string&) {});
+  ui::set_message_handler([](const std::string&) {});
   const int status =
       bench::run_with_ratios(argc, argv,
                              {{"BM_LargestScript/min_time:2.000/real_time",

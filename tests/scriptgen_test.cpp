@@ -47,7 +47,9 @@ TEST(Scriptgen, ExitStatusTellsTheOutcome) {
   test::TempDir home;
   const CommandResult refused = run_scriptgen(home.path().string());
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.output, "Nifterm の位置を正しく設定して下さい\n");
+  // Both messages of a press, in order.
+  EXPECT_EQ(refused.output,
+            "Nifterm の位置を正しく設定して下さい\nスクリプトは作成されませんでした\n");
   const std::string defaults = test::read_file(home.path() / "TALVENKO.INI");
   EXPECT_EQ(defaults.rfind("MN150 = 0\r\nZAURUS = \r\n", 0), 0u);
 
@@ -58,12 +60,35 @@ TEST(Scriptgen, ExitStatusTellsTheOutcome) {
                    "NIFTERM = " + nt.string() + "/\r\nNEWSDATA03 = 1\r\nSCRIPTNAME = s\r\n");
   const CommandResult made = run_scriptgen(home.path().string());
   EXPECT_EQ(made.status, 0) << made.output;
-  EXPECT_EQ(made.output, "");
+  EXPECT_EQ(made.output, "スクリプトは正常に作成されました\n");
   const std::string script = test::read_file(nt / "s.lsc");
   EXPECT_NE(script.find("send \"MES 3\\r\"\r\n"), std::string::npos);
   // The settings file was rewritten whole, with the keys it lacked.
   EXPECT_NE(test::read_file(home.path() / "TALVENKO.INI").find("NEWSDATA03 =  1\r\n"),
             std::string::npos);
+}
+
+// The values go through the controls as at a real press: the ID upper-cased, the kind of script
+// and the read mode as the option buttons give them back.
+TEST(Scriptgen, ThePressGoesThroughTheControls) {
+  test::TempDir home;
+  const fs::path nt = home.path() / "nt";
+  fs::create_directory(nt);
+  test::write_file(nt / "nifterm.exe", "");
+  // "def" is the stored form of the ID abc.
+  test::write_file(home.path() / "TALVENKO.INI", "NIFTERM = " + nt.string() +
+                                                     "/\r\nMAINICHI = def\r\nSCRIPTTYPE = 7\r\n"
+                                                     "MIDOKU = -3\r\nNEWSDATA01 = 1\r\n");
+  const CommandResult made = run_scriptgen(home.path().string());
+  ASSERT_EQ(made.status, 0) << made.output;
+  const std::string script = test::read_file(nt / "osterlin.lsc");
+  EXPECT_NE(script.find("send \"ABC\\r\"\r\n"), std::string::npos);
+  EXPECT_EQ(script.find(":login_wait_aster2"), std::string::npos);  // logs off: kind 1
+  EXPECT_NE(script.find("send \"RR\\r\""), std::string::npos);      // the newest items
+  const std::string settings = test::read_file(home.path() / "TALVENKO.INI");
+  EXPECT_NE(settings.find("SCRIPTTYPE =  1\r\n"), std::string::npos);
+  EXPECT_NE(settings.find("MIDOKU =  1\r\n"), std::string::npos);
+  EXPECT_NE(settings.find("MAINICHI = DEF\r\n"), std::string::npos);
 }
 
 // U+1121 is E1 84 A1 in UTF-8; taken as CP932 bytes those name the folder 痲｡ instead.

@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "settings/settings.h"
+#include "window/user.h"
 
 namespace test {
 
@@ -61,12 +62,14 @@ class CoreFixture {
   CoreFixture() {
     Settings = SettingsRecord{};
     set_app_dir(home.dir());
-    platform::set_message_handler([this](const std::string& t) { messages.push_back(t); });
-    platform::set_focus_nifterm_handler([this] { ++focus_requests; });
+    ui::set_message_handler([this](const std::string& t) { messages.push_back(t); });
+    ui::set_focus_handler([this](const std::string& control) {
+      if (control == "cmd_nifterm") ++focus_requests;
+    });
   }
   ~CoreFixture() {
-    platform::set_message_handler(nullptr);
-    platform::set_focus_nifterm_handler(nullptr);
+    ui::set_message_handler(nullptr);
+    ui::set_focus_handler(nullptr);
   }
   TempDir home;
   std::vector<std::string> messages;

@@ -2,7 +2,6 @@
 // the atomic writer's steps, the fault seam and the user's hooks. The system files supply the
 // primitives declared in os.h.
 
-#include <iostream>
 #include <mutex>
 #include <random>
 #include <unordered_map>
@@ -330,38 +329,6 @@ bool AtomicFile::commit() {
   sync_error_ = attempt(fault::Call::sync_dir, [&] { return os::sync_directory(dir); });
   remove_stale_temps(dir);
   return true;
-}
-
-// --- The user's hooks ---
-
-namespace {
-
-MessageHandler& message_handler() {
-  static MessageHandler handler;
-  return handler;
-}
-
-FocusHandler& focus_handler() {
-  static FocusHandler handler;
-  return handler;
-}
-
-}  // namespace
-
-void set_message_handler(MessageHandler handler) { message_handler() = std::move(handler); }
-
-void set_focus_nifterm_handler(FocusHandler handler) { focus_handler() = std::move(handler); }
-
-void message_box(const std::string& cp932_text) {
-  if (message_handler()) {
-    message_handler()(cp932_text);
-    return;
-  }
-  std::cerr << cp932_to_utf8_shown(cp932_text) << '\n';
-}
-
-void focus_nifterm_button() {
-  if (focus_handler()) focus_handler()();
 }
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -176,14 +175,5 @@ int last_read_error();
 // 0, or the error that the fault seam gives this call.
 int injected(fault::Call call);
 }  // namespace detail
-
-// The core's only ways to talk to the user. The user interface installs its own handlers;
-// without one, messages go to standard error in UTF-8 and the focus request is ignored.
-using MessageHandler = std::function<void(const std::string& cp932_text)>;
-using FocusHandler = std::function<void()>;
-void set_message_handler(MessageHandler handler);
-void set_focus_nifterm_handler(FocusHandler handler);
-void message_box(const std::string& cp932_text);
-void focus_nifterm_button();
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "settings/text.h"
+#include "window/user.h"
 
 namespace {
 
@@ -224,24 +225,24 @@ std::string script_name_problem(const std::string& name) {
 
 bool generate_script() {
   if (!platform::file_exists_any_case(Settings.nifterm_dir, "nifterm.exe")) {
-    platform::message_box(jp(u8"Nifterm の位置を正しく設定して下さい"));
-    platform::focus_nifterm_button();
+    ui::message_box(jp(u8"Nifterm の位置を正しく設定して下さい"));
+    ui::move_focus("cmd_nifterm");
     return false;
   }
   if (const std::string problem = script_name_problem(Settings.script_name); !problem.empty()) {
-    platform::message_box(problem + jp(u8"\n別の名前を指定して下さい。"));
+    ui::message_box(problem + jp(u8"\n別の名前を指定して下さい。"));
     return false;
   }
   // A line break in a value would split its send line; nothing reaches the file then.
   if (const auto field = field_with_control_character()) {
-    platform::message_box(jp(u8"「") + *field +
-                          jp(u8"」に改行などの制御文字が含まれているため、\n"
-                             u8"スクリプトを作成しませんでした。"));
+    ui::message_box(jp(u8"「") + *field +
+                    jp(u8"」に改行などの制御文字が含まれているため、\n"
+                       u8"スクリプトを作成しませんでした。"));
     return false;
   }
   // The script's own Japanese lines would otherwise go out unconverted.
   if (!platform::converter_works()) {
-    platform::message_box(jp(u8"文字コードを変換できないため、スクリプトを作成しませんでした。"));
+    ui::message_box(jp(u8"文字コードを変換できないため、スクリプトを作成しませんでした。"));
     return false;
   }
   const std::string path = Settings.nifterm_dir + Settings.script_name + ".lsc";
@@ -262,13 +263,13 @@ bool generate_script() {
   write_tail(out);
   const std::string& what = jp(u8"スクリプト");
   if (!out.commit()) {
-    platform::message_box(
+    ui::message_box(
         platform::file_failure_text(what, path, jp(u8"を書き込めませんでした。"), out.error()));
     return false;
   }
   // The script is in place; only its durability against a power loss is in doubt.
   if (out.sync_error() != 0) {
-    platform::message_box(platform::file_failure_text(
+    ui::message_box(platform::file_failure_text(
         what, path,
         jp(u8"は書き込みましたが、ディスクへの書き込みを\n確定できませんでした。"
            u8"すぐに電源が切れると、\n失われることがあります。"),

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "ui/cp932.h"
+#include "window/user.h"
 
 namespace ui {
 namespace {
@@ -26,7 +27,7 @@ QMessageBox* make_message_box(QWidget* parent, const QString& text) {
 }
 
 void install_message_box() {
-  platform::set_message_handler([](const std::string& cp932_text) {
+  ui::set_message_handler([](const std::string& cp932_text) {
     std::unique_ptr<QMessageBox> box(
         make_message_box(QApplication::activeWindow(), from_cp932(cp932_text)));
     box->exec();

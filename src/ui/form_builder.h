@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/form.h"
+#include "window/form.h"
 
 namespace ui {
 

@@ -1,19 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QTextCursor>
 #include <functional>
 #include <string>
+
+#include "window/logic.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
 namespace ui {
-
-// The help file's text as the box shows it: every line followed by CR LF. `between_lines`
-// runs after each line with the text read so far and may take it (leave it empty); what it did
-// not take is returned. A file that cannot be read gives a short text that names it.
-std::string read_help_text(const std::string& path,
-                           const std::function<void(std::string& text)>& between_lines);
 
 // Lets pending window events run during a long read, at most every few milliseconds, so that
 // a line costs no pass through the event loop when nothing is waiting.
@@ -31,7 +28,7 @@ class EventPump final {
 };
 
 // The modal help window; each opening reads the help file afresh.
-class HelpWindow final : public QDialog {
+class HelpWindow final : public QDialog, public HelpForm {
   Q_OBJECT
 
  public:
@@ -40,12 +37,20 @@ class HelpWindow final : public QDialog {
   // Fills the box from app_dir + the help file name.
   void load();
 
+  void clear_text() override;
+  void append_text(const std::string& cp932) override;
+  bool events_due() const override;
+  void run_events() override;
+  void text_done() override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPlainTextEdit* txt_help_;
   QPushButton* cmd_close_;
+  QTextCursor end_;
+  EventPump pump_;
 };
 
 }  // namespace ui

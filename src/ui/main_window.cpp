@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,11 +14,12 @@
 #include "script/script.h"
 #include "settings/text.h"
 #include "ui/cp932.h"
+#include "ui/dialogs.h"
 #include "ui/form_builder.h"
 #include "ui/help_window.h"
-#include "ui/nifterm_picker.h"
-#include "ui/refusal.h"
 #include "ui/widgets.h"
+#include "window/refusal.h"
+#include "window/user.h"
 
 namespace ui {
 namespace {
@@ -49,12 +51,14 @@ void set_text(QLineEdit* box, const std::string& cp932, int max_length) {
   box->setProperty("cp932", QByteArray(cp932.data(), static_cast<qsizetype>(cp932.size())));
 }
 
-int max_length_of(const char* name) {
+int max_length_of(const QString& object) {
   for (const ControlDef& c : FRM_MAIN.controls) {
-    if (std::string_view(c.name) == name) return c.max_length;
+    if (QString::fromStdString(object_name(c)) == object) return c.max_length;
   }
   return 0;
 }
+
+QString qname(const std::string& control) { return QString::fromStdString(control); }
 
 // Tells the user once why the box kept its text; later refusals of the same edit are quiet.
 void explain_refusal(QLineEdit* box, const Refusal& refusal) {
@@ -62,7 +66,7 @@ void explain_refusal(QLineEdit* box, const Refusal& refusal) {
   box->setProperty("refusalPending", true);
   QTimer::singleShot(0, box, [box, refusal] {
     box->setProperty("refusalPending", false);
-    platform::message_box(refusal_message(refusal));
+    ui::message_box(refusal_message(refusal));
   });
 }
 
@@ -73,27 +77,12 @@ MainWindow::MainWindow(QWidget* parent)
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   build_form(FRM_MAIN, this);
-  for (int i = 1; i <= 18; ++i) {
-    chk_news_[static_cast<std::size_t>(i)] = control<ValueCheckBox>(this, "chk_news", i);
-  }
-  chk_mn150_ = control<ValueCheckBox>(this, "chk_mn150");
-  chk_midoku_ = control<ValueCheckBox>(this, "chk_midoku");
-  for (int i = 0; i < 2; ++i) {
-    opt_type_[static_cast<std::size_t>(i)] = control<QRadioButton>(this, "opt_type", i);
-    opt_midoku_[static_cast<std::size_t>(i)] = control<QRadioButton>(this, "opt_midoku", i);
-  }
-  txt_midoku_ = control<QLineEdit>(this, "txt_midoku");
-  txt_id_ = control<QLineEdit>(this, "txt_id");
-  txt_pass_ = control<QLineEdit>(this, "txt_pass");
-  txt_script_ = control<QLineEdit>(this, "txt_script");
-  lbl_nifterm_ = control<QLabel>(this, "lbl_nifterm");
-  cmd_nifterm_ = control<QPushButton>(this, "cmd_nifterm");
-
   for (int i = 0; i < 3; ++i) {
     connect(control<QPushButton>(this, "cmd_go", i), &QPushButton::clicked, this,
             [this, i] { cmd_go_click(i); });
   }
-  connect(cmd_nifterm_, &QPushButton::clicked, this, &MainWindow::cmd_nifterm_click);
+  connect(control<QPushButton>(this, "cmd_nifterm"), &QPushButton::clicked, this,
+          &MainWindow::cmd_nifterm_click);
   connect(control<Picture>(this, "Image1"), &Picture::clicked, this, &MainWindow::image1_click);
   for (QLineEdit* box : findChildren<QLineEdit*>()) {
     if (auto* v = qobject_cast<const Cp932Validator*>(box->validator())) {
@@ -101,81 +90,75 @@ MainWindow::MainWindow(QWidget* parent)
               [box](const Refusal& refusal) { explain_refusal(box, refusal); });
     }
   }
-  platform::set_focus_nifterm_handler([this] { cmd_nifterm_->setFocus(Qt::OtherFocusReason); });
+  set_focus_handler([this](const std::string& c) { set_focus(c); });
 }
 
-MainWindow::~MainWindow() { platform::set_focus_nifterm_handler(nullptr); }
+MainWindow::~MainWindow() { set_focus_handler(nullptr); }
 
 void MainWindow::load(const std::function<void()>& compute_paths) {
-  dimension_news_selected();
-  compute_paths();
-  collect_settings();
-  load_settings();
-  apply_settings();
-  centre_on_screen();
+  main_load(*this, compute_paths);
 }
 
-void MainWindow::collect_settings() {
-  Settings.use_mn150 = chk_mn150_->value();
-  for (int i = 1; i <= 18; ++i) {
-    const auto index = static_cast<std::size_t>(i);
-    Settings.news_selected[index] = static_cast<std::int16_t>(chk_news_[index]->value());
-  }
-  Settings.script_type = opt_type_[0]->isChecked() ? 0 : 1;
-  Settings.read_mode = opt_midoku_[0]->isChecked() ? 0 : 1;
-  if (const auto count = ValInt16(text_of(txt_midoku_))) {
-    Settings.read_count = *count;
-  } else {
-    platform::message_box(jp(u8"件数は -32768 から 32767 までの数で指定して下さい。\n件数は") +
-                          Str(Settings.read_count) + jp(u8" のままにします。"));
-  }
-  Settings.reset_unread = static_cast<std::int16_t>(chk_midoku_->value());
-  Settings.nifty_id = Trim(UpperCase(text_of(txt_id_)));
-  Settings.nifty_password = Trim(text_of(txt_pass_));
-  Settings.script_name = text_of(txt_script_);
+void MainWindow::collect_settings() { ui::collect_settings(*this); }
+
+void MainWindow::apply_settings() { ui::apply_settings(*this); }
+
+void MainWindow::cmd_go_click(int index) { ui::cmd_go_click(*this, index); }
+
+void MainWindow::image1_click() { ui::image1_click(); }
+
+void MainWindow::cmd_nifterm_click() { ui::cmd_nifterm_click(*this); }
+
+double MainWindow::value(const std::string& control) const {
+  const QString name = qname(control);
+  if (const auto* box = findChild<const ValueCheckBox*>(name)) return box->value();
+  if (const auto* option = findChild<const QRadioButton*>(name)) return option->isChecked();
+  return 0;
 }
 
-void MainWindow::apply_settings() {
-  chk_mn150_->setValue(Settings.use_mn150);
-  for (int i = 1; i <= 18; ++i) {
-    const auto index = static_cast<std::size_t>(i);
-    chk_news_[index]->setValue(Settings.news_selected[index]);
-  }
-  opt_type_[Settings.script_type == 0 ? 0 : 1]->setChecked(true);
-  opt_midoku_[Settings.read_mode == 0 ? 0 : 1]->setChecked(true);
-  set_text(txt_midoku_, Str(Settings.read_count), 0);
-  chk_midoku_->setValue(Settings.reset_unread);
-  set_text(txt_id_, Settings.nifty_id, max_length_of("txt_id"));
-  set_text(txt_pass_, Settings.nifty_password, 0);
-  set_text(txt_script_, Settings.script_name, max_length_of("txt_script"));
-  lbl_nifterm_->setText(from_cp932(Settings.nifterm_dir));
+void MainWindow::set_value(const std::string& control, double value) {
+  const QString name = qname(control);
+  if (auto* box = findChild<ValueCheckBox*>(name)) box->setValue(value);
+  if (auto* option = findChild<QRadioButton*>(name)) option->setChecked(value != 0);
 }
 
-void MainWindow::cmd_go_click(int index) {
-  collect_settings();
-  save_settings();
-  switch (index) {
-    case 0:
-      platform::message_box(generate_script() ? jp(u8"スクリプトは正常に作成されました")
-                                              : jp(u8"スクリプトは作成されませんでした"));
-      break;
-    case 1:
-      end_program_();
-      break;
-    case 2: {
-      HelpWindow help(this);
-      help.load();
-      help.exec();
-      break;
-    }
-    default:
-      break;
+std::string MainWindow::text(const std::string& control) const {
+  const QString name = qname(control);
+  if (const auto* box = findChild<const QLineEdit*>(name)) return text_of(box);
+  if (const auto* label = findChild<const QLabel*>(name)) {
+    return to_cp932(label->text()).value_or(std::string());
   }
+  return {};
 }
 
-void MainWindow::image1_click() { platform::message_box(jp(u8"困ったときはVelmoraシリーズを！")); }
+void MainWindow::set_text(const std::string& control, const std::string& cp932) {
+  const QString name = qname(control);
+  if (auto* box = findChild<QLineEdit*>(name)) ui::set_text(box, cp932, max_length_of(name));
+  if (auto* label = findChild<QLabel*>(name)) label->setText(from_cp932(cp932));
+}
 
-void MainWindow::cmd_nifterm_click() { pick_nifterm_location(this, lbl_nifterm_); }
+void MainWindow::set_focus(const std::string& control) {
+  if (auto* w = findChild<QWidget*>(qname(control))) w->setFocus(Qt::OtherFocusReason);
+}
+
+FileChoice MainWindow::ask_file(const FileRequest& request) {
+  FileDialogRequest dialog;
+  dialog.title = from_cp932(request.title);
+  dialog.filter = from_cp932(request.filter);
+  dialog.default_suffix = from_cp932(request.default_extension);
+  dialog.initial_dir = from_cp932(request.initial_dir);
+  const std::optional<QString> chosen = open_file_dialog(this, dialog);
+  if (!chosen) return {.cancelled = true, .path = std::nullopt};
+  return {.cancelled = false, .path = to_cp932(QDir::toNativeSeparators(*chosen))};
+}
+
+void MainWindow::show_help() {
+  HelpWindow help(this);
+  help.load();
+  help.exec();
+}
+
+void MainWindow::end_program() { end_program_(); }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   // Escape would reject the dialog underneath; this window closes only on purpose.

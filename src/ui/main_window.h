@@ -1,36 +1,26 @@
 #pragma once
 
 #include <QDialog>
-#include <array>
 #include <functional>
 
-#include "settings/settings.h"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
+#include "window/logic.h"
 
 namespace ui {
 
-class ValueCheckBox;
-
-// The program's working window: every choice of Settings, the three main buttons and the
-// Nifterm location. A dialog underneath, for the default button and the access keys.
-class MainWindow final : public QDialog {
+// The program's working window on Qt: the controls of FRM_MAIN, answering the window logic.
+// A dialog underneath, for the default button and the access keys.
+class MainWindow final : public QDialog, public Form {
   Q_OBJECT
 
  public:
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The load handler: paths, defaults from the controls, the settings file, back to the
-  // controls, centred. `compute_paths` sets app_dir and ini_path.
+  // The load handler; `compute_paths` sets app_dir and ini_path.
   void load(const std::function<void()>& compute_paths = init_paths);
 
   void collect_settings();
   void apply_settings();
-
   void cmd_go_click(int index);
   void image1_click();
   void cmd_nifterm_click();
@@ -38,23 +28,20 @@ class MainWindow final : public QDialog {
   // What the exit button does after its save; the default ends the program.
   void set_end_program(std::function<void()> end) { end_program_ = std::move(end); }
 
+  double value(const std::string& control) const override;
+  void set_value(const std::string& control, double value) override;
+  std::string text(const std::string& control) const override;
+  void set_text(const std::string& control, const std::string& cp932) override;
+  void set_focus(const std::string& control) override;
+  void centre_on_screen() override;
+  FileChoice ask_file(const FileRequest& request) override;
+  void show_help() override;
+  void end_program() override;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void centre_on_screen();
-
-  std::array<ValueCheckBox*, 19> chk_news_{};  // 1 to 18
-  ValueCheckBox* chk_mn150_;
-  ValueCheckBox* chk_midoku_;
-  std::array<QRadioButton*, 2> opt_type_;
-  std::array<QRadioButton*, 2> opt_midoku_;
-  QLineEdit* txt_midoku_;
-  QLineEdit* txt_id_;
-  QLineEdit* txt_pass_;
-  QLineEdit* txt_script_;
-  QLabel* lbl_nifterm_;
-  QPushButton* cmd_nifterm_;
   std::function<void()> end_program_;
 };
 

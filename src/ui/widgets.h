@@ -8,7 +8,7 @@
 #include <QValidator>
 #include <QWidget>
 
-#include "ui/refusal.h"
+#include "window/refusal.h"
 
 namespace ui {
 

@@ -105,6 +105,9 @@ settings_message() { printf '設定ファイル「%s」' "$1"; }
 script_named() { printf 'スクリプト「%s」' "$1"; }
 script_message() { printf '%sを書き込めませんでした。' "$(script_named "$1")"; }
 NIFTERM_MESSAGE='Nifterm の位置を正しく設定して下さい'
+# The result of the press of the generate button, told last.
+MADE_MESSAGE='スクリプトは正常に作成されました'
+NOT_MADE_MESSAGE='スクリプトは作成されませんでした'
 # Told when the text conversion itself cannot be loaded; nothing is written then.
 CONVERTER_MESSAGE='文字コードを変換できないため'
 
@@ -188,8 +191,11 @@ check() {
       [ "$mode" = 600 ] || [ "$mode" = "$EARLIER_MODE" ] ||
       problems+=("$f has mode $mode, neither 600 (new) nor $EARLIER_MODE (kept)")
   done
-  if [ "$want_settings" = new ] && [ "$rc" -eq 0 ] && [ -s "$err" ]; then
+  if [ "$want_settings" = new ] && [ "$rc" -eq 0 ] && [ "$(cat "$err")" != "$MADE_MESSAGE" ]; then
     problems+=("messages although all went well")
+  fi
+  if [ "$rc" -ne 0 ] && [ "$(tail -n 1 "$err")" != "$NOT_MADE_MESSAGE" ]; then
+    problems+=("no result message last")
   fi
   if [ ${#problems[@]} -gt 0 ]; then
     fail "$label: ${problems[*]}"

@@ -37,7 +37,7 @@ ref=$WORK/ref
 mkdir -p "$ref"
 restore
 "$bin" "$app" 2>"$ref/err" || die "undisturbed run failed: $(cat "$ref/err")"
-[ ! -s "$ref/err" ] || die "undisturbed run printed: $(cat "$ref/err")"
+[ "$(cat "$ref/err")" = "$MADE_MESSAGE" ] || die "undisturbed run printed: $(cat "$ref/err")"
 cp "$ini" "$ref/TALVENKO.INI"
 cp "$script" "$ref/osterlin.lsc"
 say "script under test: $(stat -c %s "$ref/osterlin.lsc") bytes"
@@ -78,7 +78,8 @@ check_run() {
     started=no # the loader gave up before the program ran: nothing may have changed
     [ "$settings_state" = old ] && [ "$script_state" = old ] || problems+=("changed files")
   elif [ -z "$injected" ]; then
-    [ "$rc" -eq 0 ] && [ "$settings_state" = new ] && [ "$script_state" = new ] && [ ! -s "$err" ] ||
+    [ "$rc" -eq 0 ] && [ "$settings_state" = new ] && [ "$script_state" = new ] &&
+      [ "$(cat "$err")" = "$MADE_MESSAGE" ] ||
       problems+=("undisturbed run did not succeed cleanly (exit $rc)")
   else
     [ "$rc" -eq 0 ] || [ "$rc" -eq 1 ] || problems+=("exit status $rc")
@@ -96,7 +97,8 @@ check_run() {
     local line
     while IFS= read -r line; do
       [[ $line == "$(settings_message "$ini")"* || $line == "$(script_named "$script")"* ||
-        $line == "$NIFTERM_MESSAGE" || $line == "$CONVERTER_MESSAGE"* ]] ||
+        $line == "$NIFTERM_MESSAGE" || $line == "$CONVERTER_MESSAGE"* ||
+        $line == "$MADE_MESSAGE" || $line == "$NOT_MADE_MESSAGE" ]] ||
         problems+=("unexpected output: $line")
     done <"$err"
   fi

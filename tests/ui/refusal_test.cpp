@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "test_support.h"
-#include "ui/refusal.h"
+#include "window/refusal.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// scriptgen DIR: does what a press of the generate button does right after start-up, with DIR
-// as the program's directory. Messages go to standard error, one per line.
+// scriptgen DIR: starts the program with DIR as its directory and presses the generate button,
+// through the window's own handlers on a form held in memory. The messages the user would see
+// go to standard error, one per line; the exit status is 0 when the script was made.
 
 #include <cstdio>
 #include <iostream>
@@ -7,8 +8,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "script/script.h"
 #include "settings/settings.h"
+#include "window/headless.h"
+#include "window/user.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = platform::utf8_arguments(argc, argv);
@@ -16,7 +18,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: scriptgen DIR\n";
     return 2;
   }
-  platform::set_message_handler([](const std::string& text) {
+  ui::set_message_handler([](const std::string& text) {
     std::string line = platform::cp932_to_utf8_shown(text);
     for (char& c : line) {
       if (c == '\n') c = ' ';
@@ -27,19 +29,15 @@ int main(int argc, char** argv) {
   // A name CP932 cannot hold exactly would lead to another folder, so nothing is done there.
   const auto dir = platform::utf8_to_cp932(args[1]);
   if (!dir && !platform::converter_works()) {
-    platform::message_box(
-        platform::jp(u8"文字コードを変換できないため、何も書き込みませんでした。"));
+    ui::message_box(platform::jp(u8"文字コードを変換できないため、何も書き込みませんでした。"));
     return 1;
   }
   if (!dir) {
-    platform::message_box(
-        platform::jp(u8"フォルダ「") + platform::utf8_to_cp932_shown(args[1]) +
-        platform::jp(u8"」の名前には、このプログラムで扱えない文字が含まれています。"));
+    ui::message_box(platform::jp(u8"フォルダ「") + platform::utf8_to_cp932_shown(args[1]) +
+                    platform::jp(u8"」の名前には、このプログラムで扱えない文字が含まれています。"));
     return 1;
   }
-  set_app_dir(*dir);
-  dimension_news_selected();
-  load_settings();
-  save_settings();
-  return generate_script() ? 0 : 1;
+  ui::HeadlessForm frm_main;
+  ui::main_load(frm_main, [&] { set_app_dir(*dir); });
+  return ui::cmd_go_click(frm_main, 0) ? 0 : 1;
 }

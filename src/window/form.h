@@ -58,7 +58,10 @@ struct ControlDef {
 struct FormDef {
   const char* name;
   const char* caption;
-  int width = 0, height = 0;                // outer size in twips, frame included
+  int width = 0, height = 0;  // outer size in twips, frame included
+  // Where the window opens, from the screen's top-left corner in twips; -1: centred by its load
+  // handler instead.
+  int left = -1, top = -1;
   int client_width = 0, client_height = 0;  // what the layout needs, in twips
   std::optional<Rgb> back = std::nullopt;
   bool resizable = false;

@@ -1,4 +1,4 @@
-#include "ui/refusal.h"
+#include "window/refusal.h"
 
 #include <vector>
 

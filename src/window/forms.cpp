@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ui/form.h"
+#include "window/form.h"
 
 namespace ui {
 
@@ -330,6 +330,8 @@ const FormDef FRM_HELP{
     .caption = "Osterlinスクリプトメーカー Quick Help",
     .width = 7665,
     .height = 5295,
+    .left = 3810,
+    .top = 1830,
     .client_width = 7635,
     .client_height = 5235,
     .resizable = false,

@@ -1,0 +1,41 @@
+#pragma once
+
+// The main window held in memory: the values and texts of FRM_MAIN's controls, starting from
+// their initial values, for the driver and the tests of the window logic.
+
+#include <deque>
+#include <map>
+#include <string>
+
+#include "window/logic.h"
+
+namespace ui {
+
+class HeadlessForm final : public Form {
+ public:
+  HeadlessForm();
+
+  double value(const std::string& control) const override;
+  void set_value(const std::string& control, double value) override;
+  std::string text(const std::string& control) const override;
+  void set_text(const std::string& control, const std::string& cp932) override;
+  void set_focus(const std::string& control) override { focused = control; }
+  void centre_on_screen() override { ++centred; }
+  FileChoice ask_file(const FileRequest& request) override;
+  void show_help() override { ++help_openings; }
+  void end_program() override { ++end_requests; }
+
+  std::string focused;
+  int centred = 0;
+  int help_openings = 0;
+  int end_requests = 0;
+  std::deque<FileChoice> file_answers;  // the next answers of the file dialog; none: cancel
+  std::deque<FileRequest> file_requests;
+
+ private:
+  std::map<std::string, double> values_;
+  std::map<std::string, std::string> texts_;
+  std::map<std::string, std::string> group_of_;  // option button -> its frame
+};
+
+}  // namespace ui

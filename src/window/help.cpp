@@ -1,0 +1,62 @@
+// The help window's load handler over the form interface.
+
+#include <cerrno>
+
+#include "platform/platform.h"
+#include "window/logic.h"
+
+namespace ui {
+namespace {
+
+using platform::jp;
+
+// The box's text for a help file that cannot be shown, with CR LF line ends like the rest.
+std::string unreadable_text(const std::string& path, int error) {
+  const std::string& what = jp(u8"ヘルプファイル");
+  const std::string text =
+      error == platform::kErrors.not_found || error == ENOENT
+          ? what + jp(u8"「") + path + jp(u8"」が見つかりません。")
+          : platform::file_failure_text(what, path, jp(u8"を読み込めませんでした。"), error);
+  std::string lines;
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  return lines + "\r\n";
+}
+
+}  // namespace
+
+std::string read_help_text(const std::string& path,
+                           const std::function<void(std::string& text)>& between_lines) {
+  platform::LineReader in(path);
+  if (!in.is_open()) return unreadable_text(path, in.error());
+  std::string text;
+  std::string line;
+  while (in.next(line)) {
+    text += line;
+    text += "\r\n";
+    between_lines(text);
+  }
+  if (in.error() != 0) text += unreadable_text(path, in.error());
+  return text;
+}
+
+void help_load(HelpForm& form) {
+  // A long file goes into the box in pieces, with the pending events let run between them, so
+  // no single step keeps the window system waiting.
+  constexpr std::size_t kPieceBytes = 128 * 1024;
+  form.clear_text();
+  // Without a program folder the name alone would be looked up in the current directory.
+  const std::string path = app_dir.empty() ? std::string() : app_dir + kHelpFileName;
+  std::string rest = read_help_text(path, [&](std::string& text) {
+    if (text.size() < kPieceBytes && !form.events_due()) return;
+    form.append_text(text);
+    text.clear();
+    if (form.events_due()) form.run_events();
+  });
+  form.append_text(rest);
+  form.text_done();
+}
+
+}  // namespace ui

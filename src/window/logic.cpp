@@ -1,0 +1,108 @@
+// The main window's handlers and the Nifterm location picker, over the form interface.
+
+#include "window/logic.h"
+
+#include "platform/platform.h"
+#include "script/script.h"
+#include "settings/text.h"
+#include "window/form.h"
+#include "window/user.h"
+
+namespace ui {
+namespace {
+
+using platform::jp;
+
+std::string news(int i) { return object_name("chk_news", i); }
+
+}  // namespace
+
+void main_load(Form& form, const std::function<void()>& compute_paths) {
+  dimension_news_selected();
+  compute_paths();
+  collect_settings(form);
+  load_settings();
+  apply_settings(form);
+  form.centre_on_screen();
+}
+
+void collect_settings(Form& form) {
+  Settings.use_mn150 = form.value("chk_mn150");
+  for (int i = 1; i <= 18; ++i) {
+    Settings.news_selected[static_cast<std::size_t>(i)] =
+        static_cast<std::int16_t>(form.value(news(i)));
+  }
+  Settings.script_type = form.value("opt_type(0)") != 0 ? 0 : 1;
+  Settings.read_mode = form.value("opt_midoku(0)") != 0 ? 0 : 1;
+  if (const auto count = ValInt16(form.text("txt_midoku"))) {
+    Settings.read_count = *count;
+  } else {
+    message_box(jp(u8"件数は -32768 から 32767 までの数で指定して下さい。\n件数は") +
+                Str(Settings.read_count) + jp(u8" のままにします。"));
+  }
+  Settings.reset_unread = static_cast<std::int16_t>(form.value("chk_midoku"));
+  Settings.nifty_id = Trim(UpperCase(form.text("txt_id")));
+  Settings.nifty_password = Trim(form.text("txt_pass"));
+  Settings.script_name = form.text("txt_script");
+}
+
+void apply_settings(Form& form) {
+  form.set_value("chk_mn150", Settings.use_mn150);
+  for (int i = 1; i <= 18; ++i) {
+    form.set_value(news(i), Settings.news_selected[static_cast<std::size_t>(i)]);
+  }
+  form.set_value(Settings.script_type == 0 ? "opt_type(0)" : "opt_type(1)", 1);
+  form.set_value(Settings.read_mode == 0 ? "opt_midoku(0)" : "opt_midoku(1)", 1);
+  form.set_text("txt_midoku", Str(Settings.read_count));
+  form.set_value("chk_midoku", Settings.reset_unread);
+  form.set_text("txt_id", Settings.nifty_id);
+  form.set_text("txt_pass", Settings.nifty_password);
+  form.set_text("txt_script", Settings.script_name);
+  form.set_text("lbl_nifterm", Settings.nifterm_dir);
+}
+
+bool cmd_go_click(Form& form, int index) {
+  collect_settings(form);
+  save_settings();
+  switch (index) {
+    case 0: {
+      const bool made = generate_script();
+      message_box(made ? jp(u8"スクリプトは正常に作成されました")
+                       : jp(u8"スクリプトは作成されませんでした"));
+      return made;
+    }
+    case 1:
+      form.end_program();
+      break;
+    case 2:
+      form.show_help();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void image1_click() { message_box(jp(u8"困ったときはVelmoraシリーズを！")); }
+
+void cmd_nifterm_click(Form& form) {
+  FileRequest request;
+  if (!Settings.nifterm_dir.empty()) request.initial_dir = Settings.nifterm_dir;
+  request.default_extension = "EXE";
+  request.title = jp(u8"Nifterm.EXE を選択して下さい");
+  request.filter = "Nifterm (nifterm.exe)|nifterm.exe";
+
+  const FileChoice chosen = form.ask_file(request);
+  if (chosen.cancelled) return;
+  if (!chosen.path) {
+    message_box(
+        jp(u8"選ばれたファイルの場所には、このプログラムで扱えない文字が含まれています。"
+           u8"\nNifterm の位置は変わりません。"));
+    return;
+  }
+  Settings.nifterm_dir = directory_part(*chosen.path, platform::kDirSeparator);
+  form.set_text("lbl_nifterm", Settings.nifterm_dir);
+  save_settings();
+}
+
+}  // namespace ui
