@@ -228,6 +228,12 @@ TEST_F(ScriptTest, UnusableScriptNamesAreRefusedWithoutTouchingAnything) {
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(nifterm), fs::directory_iterator()), 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+  // An empty name asks for one rather than for another.
+  messages.clear();
+  Settings.script_name.clear();
+  generate_script();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], test::sj(u8"スクリプト名を入力して下さい。"));
 }
 
 TEST_F(ScriptTest, UsualNamesAreAccepted) {

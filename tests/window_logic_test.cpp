@@ -69,6 +69,18 @@ TEST_F(WindowLogic, AWrongNiftermDirectoryGivesTwoMessagesAndTheFocusToItsButton
   EXPECT_EQ(focus_requests, 1);
 }
 
+TEST_F(WindowLogic, ACountOutsideSixteenBitsIsWarnedOnceAndTheKeptCountShown) {
+  start();
+  form.set_text("txt_midoku", "99999");
+  ui::cmd_go_click(form, 2);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(test::sj(u8"件数は 1 のままにします。")), std::string::npos);
+  EXPECT_EQ(form.text("txt_midoku"), " 1");
+  ui::cmd_go_click(form, 2);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(Settings.read_count, 1);
+}
+
 TEST_F(WindowLogic, ExitAndHelpSaveFirst) {
   start();
   form.set_text("txt_script", "saved");

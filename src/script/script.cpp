@@ -206,20 +206,25 @@ bool is_device_name(std::string_view base) {
 }  // namespace
 
 std::string script_name_problem(const std::string& name) {
-  if (name.empty()) return jp(u8"スクリプト名が空です。");
+  // Each refusal says what to do, in lines short enough that no message box breaks them.
+  if (name.empty()) return jp(u8"スクリプト名を入力して下さい。");
   for (std::size_t i = 0; i < name.size(); ++i) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (platform::is_lead_byte(c)) {
       ++i;  // the second byte of a two-byte character is never a separator
       continue;
     }
-    if (c < 0x20 || c == 0x7F) return jp(u8"スクリプト名に制御文字が含まれています。");
+    if (c < 0x20 || c == 0x7F) {
+      return jp(u8"スクリプト名に制御文字が含まれています。\n別の名前を指定して下さい。");
+    }
     if (std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) {
-      return jp(u8"スクリプト名に \\ / : * ? \" < > | は使えません。");
+      return jp(u8"スクリプト名に \\ / : * ? \" < > | は使えません。\n別の名前を指定して下さい。");
     }
   }
   if (is_device_name(name))
-    return jp(u8"スクリプト名に装置名（CON, PRN, AUX, NUL, COM1～9, LPT1～9）は使えません。");
+    return jp(
+        u8"スクリプト名に、装置名（CON, PRN, AUX, NUL,\nCOM1～9, LPT1～9）は使えません。"
+        u8"\n別の名前を指定して下さい。");
   return {};
 }
 
@@ -230,7 +235,7 @@ bool generate_script() {
     return false;
   }
   if (const std::string problem = script_name_problem(Settings.script_name); !problem.empty()) {
-    ui::message_box(problem + jp(u8"\n別の名前を指定して下さい。"));
+    ui::message_box(problem);
     return false;
   }
   // A line break in a value would split its send line; nothing reaches the file then.
@@ -242,7 +247,7 @@ bool generate_script() {
   }
   // The script's own Japanese lines would otherwise go out unconverted.
   if (!platform::converter_works()) {
-    ui::message_box(jp(u8"文字コードを変換できないため、スクリプトを作成しませんでした。"));
+    ui::message_box(jp(u8"文字コードを変換できないため、\nスクリプトを作成しませんでした。"));
     return false;
   }
   const std::string path = Settings.nifterm_dir + Settings.script_name + ".lsc";

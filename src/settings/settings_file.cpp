@@ -107,7 +107,7 @@ std::optional<std::string> save_refusal() {
   using platform::jp;
   if (ini_path.empty()) {
     return jp(
-        u8"このプログラムのフォルダの名前に扱えない文字が含まれているため、\n"
+        u8"このプログラムのフォルダの名前に\n扱えない文字が含まれているため、\n"
         u8"設定は保存されません。");
   }
   if (ini_path == unreadable_file) {

@@ -39,6 +39,8 @@ void collect_settings(Form& form) {
   } else {
     message_box(jp(u8"件数は -32768 から 32767 までの数で指定して下さい。\n件数は") +
                 Str(Settings.read_count) + jp(u8" のままにします。"));
+    // The box shows the count that was kept, so the next press has nothing to warn about.
+    form.set_text("txt_midoku", Str(Settings.read_count));
   }
   Settings.reset_unread = static_cast<std::int16_t>(form.value("chk_midoku"));
   Settings.nifty_id = Trim(UpperCase(form.text("txt_id")));
@@ -96,7 +98,7 @@ void cmd_nifterm_click(Form& form) {
   if (chosen.cancelled) return;
   if (!chosen.path) {
     message_box(
-        jp(u8"選ばれたファイルの場所には、このプログラムで扱えない文字が含まれています。"
+        jp(u8"選ばれたファイルの場所には、\nこのプログラムで扱えない文字が含まれています。"
            u8"\nNifterm の位置は変わりません。"));
     return;
   }

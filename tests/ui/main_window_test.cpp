@@ -140,7 +140,11 @@ TEST_F(MainWindowTest, CountOutsideSixteenBitsIsToldAndLosesNothingElse) {
   EXPECT_EQ(Settings.read_count, 1);
   EXPECT_EQ(Settings.nifty_id, "XYZ");
   EXPECT_EQ(settings_line("MIDOKUNUM"), "MIDOKUNUM =  1");
-  EXPECT_EQ(box("txt_midoku")->text(), "40000");
+  // The box shows the kept count, and the next press has nothing to warn about.
+  EXPECT_EQ(box("txt_midoku")->text(), " 1");
+  const std::size_t told = messages.size();
+  go(1)->click();  // exit, recorded rather than obeyed
+  EXPECT_EQ(messages.size(), told);
 }
 
 TEST_F(MainWindowTest, TextsReachSettingsAsTheFileNeedsThem) {

@@ -29,12 +29,13 @@ int main(int argc, char** argv) {
   // A name CP932 cannot hold exactly would lead to another folder, so nothing is done there.
   const auto dir = platform::utf8_to_cp932(args[1]);
   if (!dir && !platform::converter_works()) {
-    ui::message_box(platform::jp(u8"文字コードを変換できないため、何も書き込みませんでした。"));
+    ui::message_box(platform::jp(u8"文字コードを変換できないため、\n何も書き込みませんでした。"));
     return 1;
   }
   if (!dir) {
-    ui::message_box(platform::jp(u8"フォルダ「") + platform::utf8_to_cp932_shown(args[1]) +
-                    platform::jp(u8"」の名前には、このプログラムで扱えない文字が含まれています。"));
+    ui::message_box(
+        platform::jp(u8"フォルダ「") + platform::utf8_to_cp932_shown(args[1]) +
+        platform::jp(u8"」の名前には、\nこのプログラムで扱えない文字が含まれています。"));
     return 1;
   }
   ui::HeadlessForm frm_main;
