@@ -35,7 +35,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 struct Ratio {
   std::string measured;
   std::string baseline;
-  double target;
+  double target;  // 0: reported only
 };
 
 // Runs the benchmarks and prints measured/baseline for each pair; returns 1 when a pair could not
@@ -51,6 +51,11 @@ inline int run_with_ratios(int argc, char** argv, const std::vector<Ratio>& rati
     if (m <= 0 || b <= 0) {
       std::printf("ratio %s / %s: not measured\n", r.measured.c_str(), r.baseline.c_str());
       status = 1;
+      continue;
+    }
+    if (r.target <= 0) {
+      std::printf("ratio %s / %s = %.3f (reported)\n", r.measured.c_str(), r.baseline.c_str(),
+                  m / b);
       continue;
     }
     std::printf("ratio %s / %s = %.3f (target at most %.2f): %s\n", r.measured.c_str(),

@@ -1,4 +1,5 @@
-// Start-up of the program against a bare Qt window program, and the help window loading a
+// Start-up of the program against the same window written by hand in plain Qt (the fair floor)
+// and against a bare Qt window program, and the help window loading a
 // 10 MB help file against QPlainTextEdit::setPlainText of the same text.
 
 #include <spawn.h>
@@ -42,6 +43,7 @@ void run_to_end(benchmark::State& state, const char* program) {
 }
 
 void BM_StartupToMainWindowShown(benchmark::State& state) { run_to_end(state, VSM_STARTUP_PROBE); }
+void BM_StartupPlainQtWindow(benchmark::State& state) { run_to_end(state, VSM_PLAIN_PROBE); }
 void BM_StartupBareQtWindow(benchmark::State& state) { run_to_end(state, VSM_BARE_PROBE); }
 
 constexpr int kHelpLines = 200000;
@@ -110,6 +112,7 @@ BENCHMARK(BM_StartupToMainWindowShown)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->UseRealTime();
+BENCHMARK(BM_StartupPlainQtWindow)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_StartupBareQtWindow)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_HelpWindowLoad)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_SetPlainTextSameText)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -120,7 +123,9 @@ int main(int argc, char** argv) {
   const int status =
       bench::run_with_ratios(argc, argv,
                              {{"BM_StartupToMainWindowShown/iterations:20/real_time",
-                               "BM_StartupBareQtWindow/iterations:20/real_time", 1.2},
+                               "BM_StartupPlainQtWindow/iterations:20/real_time", 1.1},
+                              {"BM_StartupToMainWindowShown/iterations:20/real_time",
+                               "BM_StartupBareQtWindow/iterations:20/real_time", 0},
                               {"BM_HelpWindowLoad/iterations:5/real_time",
                                "BM_SetPlainTextSameText/iterations:5/real_time", 2.0}});
   std::error_code ec;

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <algorithm>
 #include <memory>
 
 #include "platform/platform.h"
@@ -17,11 +20,40 @@ FileDialog& file_dialog_override() {
   return dialog;
 }
 
+// The messages carry their own line breaks, placed where a Japanese reader expects them.
+// QMessageBox turns word wrap on whenever a text is wider than half the screen and would break
+// lines by itself, inside a word or before a lone "ん。"; so each time it has sized itself, the
+// wrap goes off again and the box takes the size of the lines as written.
+class MessageBox final : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    unwrap();
+  }
+  void changeEvent(QEvent* event) override {
+    QMessageBox::changeEvent(event);  // a new font or style sizes the box again
+    if (isVisible()) unwrap();
+  }
+
+ private:
+  void unwrap() {
+    auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr || !label->wordWrap()) return;
+    label->setWordWrap(false);
+    layout()->activate();
+    const QSize needed = layout()->totalMinimumSize();
+    setFixedSize(std::max(width(), needed.width()), needed.height());
+  }
+};
+
 }  // namespace
 
 QMessageBox* make_message_box(QWidget* parent, const QString& text) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text,
-                              QMessageBox::Ok, parent);
+  auto* box = new MessageBox(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text,
+                             QMessageBox::Ok, parent);
   box->setTextFormat(Qt::PlainText);
   return box;
 }

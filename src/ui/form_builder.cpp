@@ -95,13 +95,13 @@ QWidget* make_widget(const ControlDef& c, QWidget* parent) {
       return new Frame(text, parent);
     }
     case Kind::Label: {
-      auto* w = new QLabel(text, parent);
+      // A bordered label shows a path: its end matters most, on one line.
+      QLabel* w = c.border ? new ElidedLabel(text, parent) : new QLabel(text, parent);
       w->setTextFormat(Qt::PlainText);
       w->setAlignment((c.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
       if (c.border) {
         w->setFrameStyle(QFrame::Box | QFrame::Plain);
         w->setLineWidth(1);
-        w->setWordWrap(true);
       }
       return w;
     }
@@ -130,7 +130,7 @@ QWidget* make_widget(const ControlDef& c, QWidget* parent) {
       return w;
     }
     case Kind::OptionButton: {
-      auto* w = new QRadioButton(text, parent);
+      auto* w = new OptionButton(text, parent);
       w->setChecked(c.value != 0);
       return w;
     }

@@ -13,6 +13,7 @@
 #include "settings/settings.h"
 #include "ui/cp932.h"
 #include "ui/form_builder.h"
+#include "ui/widgets.h"
 
 namespace ui {
 namespace {
@@ -49,9 +50,21 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
   cmd_close_ = control<QPushButton>(this, "cmd_close");
   txt_help_->installEventFilter(this);
   connect(cmd_close_, &QPushButton::clicked, this, &QDialog::accept);
-  const QScreen* s = parent != nullptr ? parent->screen() : screen();
-  const QPoint origin = s != nullptr ? s->geometry().topLeft() : QPoint();
-  move(origin + QPoint(to_pixels(FRM_HELP.left), to_pixels(FRM_HELP.top)));
+  place();
+}
+
+void HelpWindow::place() {
+  const QScreen* s = parentWidget() != nullptr ? parentWidget()->screen() : screen();
+  if (s == nullptr) return;
+  const QPoint wanted =
+      s->geometry().topLeft() + QPoint(to_pixels(FRM_HELP.left), to_pixels(FRM_HELP.top));
+  // The frame's size is known once the window exists; before, the client size stands for it.
+  move(kept_inside(QRect(wanted, frameGeometry().size()), s->availableGeometry()));
+}
+
+void HelpWindow::showEvent(QShowEvent* event) {
+  place();
+  QDialog::showEvent(event);
 }
 
 void HelpWindow::load() { help_load(*this); }

@@ -45,8 +45,12 @@ class HelpWindow final : public QDialog, public HelpForm {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // At its fixed place from the screen's corner, moved just enough to lie on the screen.
+  void place();
+
   QPlainTextEdit* txt_help_;
   QPushButton* cmd_close_;
   QTextCursor end_;

@@ -134,7 +134,11 @@ std::string MainWindow::text(const std::string& control) const {
 void MainWindow::set_text(const std::string& control, const std::string& cp932) {
   const QString name = qname(control);
   if (auto* box = findChild<QLineEdit*>(name)) ui::set_text(box, cp932, max_length_of(name));
-  if (auto* label = findChild<QLabel*>(name)) label->setText(from_cp932(cp932));
+  if (auto* label = qobject_cast<ElidedLabel*>(findChild<QLabel*>(name))) {
+    label->set_full_text(from_cp932(cp932));
+  } else if (auto* plain = findChild<QLabel*>(name)) {
+    plain->setText(from_cp932(cp932));
+  }
 }
 
 void MainWindow::set_focus(const std::string& control) {
@@ -174,8 +178,11 @@ void MainWindow::centre_on_screen() {
   if (s == nullptr) return;
   const QRect area = s->geometry();
   const QSize outer(to_pixels(FRM_MAIN.width), to_pixels(FRM_MAIN.height));
-  move(area.left() + (area.width() - outer.width()) / 2,
-       area.top() + (area.height() - outer.height()) / 2);
+  const QRect centred(area.left() + (area.width() - outer.width()) / 2,
+                      area.top() + (area.height() - outer.height()) / 2, outer.width(),
+                      outer.height());
+  // On a screen smaller than the window its title bar stays within reach.
+  move(kept_inside(centred, s->availableGeometry()));
 }
 
 }  // namespace ui

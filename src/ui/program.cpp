@@ -1,13 +1,46 @@
 #include "ui/program.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "ui/dialogs.h"
 
 namespace ui {
 
+namespace {
+constexpr const char* kQtTranslation = "qtbase_ja.qm";
+}
+
+QString qt_translation_file(const QString& app_dir) {
+  // A portable folder carries its own copy; Qt's is the one for the Qt the program runs on.
+  for (const QString& dir : {QDir(app_dir).filePath(QStringLiteral("translations")),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+    const QString file = QDir(dir).filePath(QString::fromLatin1(kQtTranslation));
+    if (QFileInfo::exists(file)) return file;
+  }
+  return {};
+}
+
+QString install_qt_translation() {
+  const QString name = QStringLiteral("vsm_qt_translation");
+  if (auto* loaded = qApp->findChild<QTranslator*>(name)) return loaded->filePath();
+  const QString file = qt_translation_file(QCoreApplication::applicationDirPath());
+  auto* translator = new QTranslator(qApp);
+  translator->setObjectName(name);
+  if (file.isEmpty() || !translator->load(file) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return {};
+  }
+  return translator->filePath();
+}
+
 std::unique_ptr<MainWindow> start_program() {
+  install_qt_translation();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/vsm/velmora.png")));
   QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
   install_message_box();

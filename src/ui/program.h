@@ -1,13 +1,20 @@
 #pragma once
 
+#include <QString>
 #include <memory>
 
 #include "ui/main_window.h"
 
 namespace ui {
 
-// What the program does before its event loop: the icon, the message box, the main window
-// loaded and shown. The caller runs the loop while the window lives.
+// Qt's own Japanese texts (the file dialog, the text boxes' menu, the standard buttons): the
+// file beside the executable (translations/qtbase_ja.qm) if there is one, else Qt's.
+QString qt_translation_file(const QString& app_dir);
+// Loads that file into the application; the path loaded, or empty when none could be.
+QString install_qt_translation();
+
+// What the program does before its event loop: Qt's Japanese texts, the icon, the message box, the
+// main window loaded and shown. The caller runs the loop while the window lives.
 std::unique_ptr<MainWindow> start_program();
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <algorithm>
 
 #include "ui/cp932.h"
@@ -35,6 +36,45 @@ void ValueCheckBox::nextCheckState() {
   const bool was_ticked = checkState() != Qt::Unchecked;
   setTristate(false);
   setCheckState(was_ticked ? Qt::Unchecked : Qt::Checked);
+}
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+  set_full_text(text);
+}
+
+void ElidedLabel::set_full_text(const QString& text) {
+  setText(text);
+  setToolTip(text);
+  setAccessibleDescription(text);
+}
+
+QRect ElidedLabel::text_rect() const {
+  // QLabel's own inset for a framed label: half an "x" from the frame.
+  const int inset = indent() >= 0      ? indent()
+                    : frameWidth() > 0 ? fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2
+                                       : 0;
+  return contentsRect().adjusted(margin() + inset, margin() + inset, -margin() - inset, -margin());
+}
+
+QString ElidedLabel::shown_text() const {
+  return fontMetrics().elidedText(text(), Qt::ElideLeft, text_rect().width());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  drawFrame(&painter);
+  style()->drawItemText(&painter, text_rect(),
+                        static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())),
+                        palette(), isEnabled(), shown_text(), foregroundRole());
+}
+
+QPoint kept_inside(const QRect& frame, const QRect& area) {
+  // Right and bottom first, so that left and top win when the window is the larger.
+  int x = std::min(frame.left(), area.right() - frame.width() + 1);
+  int y = std::min(frame.top(), area.bottom() - frame.height() + 1);
+  x = std::max(x, area.left());
+  y = std::max(y, area.top());
+  return {x, y};
 }
 
 Picture::Picture(const QPixmap& pixmap, QWidget* parent) : QWidget(parent), pixmap_(pixmap) {

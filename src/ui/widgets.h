@@ -3,8 +3,11 @@
 // The few controls whose behaviour Qt's own widgets do not have.
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QRadioButton>
+#include <QRect>
 #include <QValidator>
 #include <QWidget>
 
@@ -25,9 +28,39 @@ class ValueCheckBox final : public QCheckBox {
 
  protected:
   void nextCheckState() override;
+  // The whole rectangle the window gives the box answers a click, not only its text.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
  private:
   double other_value_ = 2;  // meaningful only while the box shows the greyed tick
+};
+
+// An option button whose whole rectangle answers a click, as a check box's does.
+class OptionButton final : public QRadioButton {
+  Q_OBJECT
+
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// A bordered one-line label that shows the end of a text too long for it, with "…" in front;
+// text() stays the whole text, which is also the tooltip and the accessible description.
+class ElidedLabel final : public QLabel {
+  Q_OBJECT
+
+ public:
+  ElidedLabel(const QString& text, QWidget* parent);
+  void set_full_text(const QString& text);
+  QString shown_text() const;  // what the label draws
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QRect text_rect() const;
 };
 
 // A small picture that answers a click, drawn pixel for pixel so that it stays sharp at any
@@ -87,6 +120,10 @@ class Cp932Validator final : public QValidator {
   QLineEdit* box_;
   QString kept_;  // the box's text since its last change
 };
+
+// Where a window whose frame is `frame` goes so that it lies inside `area`: moved no more than
+// needed, and with its top-left corner (the title bar) inside when it is larger than `area`.
+QPoint kept_inside(const QRect& frame, const QRect& area);
 
 // The program's own text into `box`, through its validator when it has one.
 void put_text(QLineEdit* box, const QString& text);

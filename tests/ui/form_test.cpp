@@ -149,6 +149,27 @@ TEST_F(TabOrderTest, ScreenReaderNamesComeFromTheCaptionOrTheLabelBeside) {
   EXPECT_EQ(get<QLabel>("Label2", 2)->buddy(), get<QWidget>("txt_id"));
 }
 
+// The empty right part of a box's rectangle is the box's too, as the window's layout draws it.
+TEST_F(TabOrderTest, AClickAtTheRightEndOfAButtonsRectangleActsOnIt) {
+  start();
+  show();
+  int clicked = 0;
+  for (const ControlDef& c : ui::FRM_MAIN.controls) {
+    if ((c.kind != Kind::CheckBox && c.kind != Kind::OptionButton) || !c.visible) continue;
+    auto* b = ui::control<QAbstractButton>(&*window, c.name, c.index);
+    // A selected option button stays selected whatever is clicked; the others must change.
+    if (c.kind == Kind::OptionButton && b->isChecked()) continue;
+    SCOPED_TRACE(ui::object_name(c));
+    const bool before = b->isChecked();
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() - 2, b->height() / 2));
+    EXPECT_NE(b->isChecked(), before);
+    ++clicked;
+  }
+  // The news boxes, the unread box and every option button but opt_type(0), selected at start:
+  // opt_midoku(1) lost its selection to the click on opt_midoku(0) before its own turn.
+  EXPECT_EQ(clicked, 18 + 1 + 3);
+}
+
 TEST_F(TabOrderTest, PasswordShowsAStarForEveryCharacter) {
   start();
   auto* pass = get<QLineEdit>("txt_pass");

@@ -4,10 +4,17 @@
 
 #include <QApplication>
 
+#include "ui/program.h"
+
 int main(int argc, char** argv) {
-  // No display is needed, whoever runs the tests.
+  // No display is needed, whoever runs the tests; an executable may bring its own screen.
+#ifdef VSM_QT_PLATFORM
+  qputenv("QT_QPA_PLATFORM", VSM_QT_PLATFORM);
+#else
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  ui::install_qt_translation();  // as the program does at start-up
   return RUN_ALL_TESTS();
 }

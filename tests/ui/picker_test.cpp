@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <memory>
 
 #include "settings/settings.h"
+#include "ui/program.h"
+#include "ui/widgets.h"
 #include "ui_test_support.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +159,75 @@ TEST_F(PickerTest, RealDialogFilterIgnoresLetterCase) {
   };
   EXPECT_TRUE(test::wait_for([&] { return collect() == 3; }));
   EXPECT_EQ(shown, (QStringList{"NIFTERM.EXE", "Nifterm.Exe", "nifterm.exe"}));
+}
+
+// Qt's own texts are Japanese: the picker's labels, buttons and tooltips, and the text boxes'
+// context menu.
+TEST_F(PickerTest, QtsOwnTextsAreJapanese) {
+  ASSERT_FALSE(ui::install_qt_translation().isEmpty());
+  std::unique_ptr<QFileDialog> dialog(ui::make_file_dialog(nullptr, {}));
+  dialog->show();
+  const auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+  ASSERT_NE(buttons, nullptr);
+  const std::pair<const char*, QString> shown[] = {
+      {"Look in", dialog->findChild<QLabel*>("lookInLabel")->text()},
+      {"File name", dialog->findChild<QLabel*>("fileNameLabel")->text()},
+      {"Files of type", dialog->findChild<QLabel*>("fileTypeLabel")->text()},
+      {"Open", buttons->button(QDialogButtonBox::Open)->text()},
+      {"Cancel", buttons->button(QDialogButtonBox::Cancel)->text()},
+      {"Back", dialog->findChild<QToolButton*>("backButton")->toolTip()},
+      {"Detail View", dialog->findChild<QToolButton*>("detailModeButton")->toolTip()},
+  };
+  const QRegularExpression japanese(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]"));
+  for (const auto& [english, text] : shown) {
+    EXPECT_TRUE(text.contains(japanese)) << english << ": " << text.toStdString();
+  }
+  start();
+  std::unique_ptr<QMenu> menu(get<QLineEdit>("txt_id")->createStandardContextMenu());
+  for (const QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    EXPECT_TRUE(action->text().contains(japanese)) << action->text().toStdString();
+  }
+}
+
+// The file beside the program comes first; without one, Qt's own.
+TEST(QtTranslationTest, TheCopyBesideTheProgramComesFirst) {
+  QTemporaryDir with_copy;
+  const QString system = ui::qt_translation_file(QString());
+  ASSERT_FALSE(system.isEmpty());
+  QDir(with_copy.path()).mkdir("translations");
+  const QString copy = with_copy.filePath("translations/qtbase_ja.qm");
+  ASSERT_TRUE(QFile::copy(system, copy));
+  QTemporaryDir without_copy;
+  EXPECT_EQ(ui::qt_translation_file(with_copy.path()), copy);
+  EXPECT_EQ(ui::qt_translation_file(without_copy.path()), system);
+}
+
+// A path too long for its box shows its end, on one line, and is there whole for the mouse
+// and for a screen reader.
+TEST_F(PickerTest, LongPathShowsItsEndAndKeepsTheWholeAsTooltip) {
+  start();
+  const QString long_dir = q(home.path() / std::string(120, 'd') / "tail_dir");
+  for (const QString& chosen : {QDir::rootPath() + "nifterm.exe", long_dir + "/nifterm.exe"}) {
+    SCOPED_TRACE(chosen.toStdString());
+    pick(chosen);
+    const QString full = ui::from_cp932(Settings.nifterm_dir);
+    auto* label = qobject_cast<ui::ElidedLabel*>(get<QLabel>("lbl_nifterm"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), full);
+    EXPECT_EQ(label->toolTip(), full);
+    EXPECT_EQ(label->accessibleDescription(), full);
+    EXPECT_EQ(window->text("lbl_nifterm"), Settings.nifterm_dir);
+    EXPECT_FALSE(label->wordWrap());
+    const QString shown = label->shown_text();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    if (chosen.startsWith(long_dir)) {
+      EXPECT_TRUE(shown.startsWith(QChar(0x2026))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith("tail_dir" + QString::fromStdString(sep)));
+    } else {
+      EXPECT_EQ(shown, full);
+    }
+  }
 }
 
 }  // namespace

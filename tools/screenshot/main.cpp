@@ -1,30 +1,71 @@
-// vsm_screenshot OUTDIR: renders the main window, the help window and a message box to PNG
-// files without a display, with the fonts the program uses. Set QT_SCALE_FACTOR=2 for the
-// high-DPI pictures.
+// vsm_screenshot OUTDIR: renders the main window, the help window, the picker (Qt's file dialog)
+// and every kind of message the program shows to PNG files without a display, with the fonts
+// and the Qt translation the program uses. Set QT_SCALE_FACTOR=2 for the high-DPI pictures;
+// screen.png shows the two windows where they open on the screen.
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "platform/platform.h"
 #include "settings/settings.h"
 #include "ui/cp932.h"
 #include "ui/dialogs.h"
+#include "ui/form_builder.h"
 #include "ui/help_window.h"
 #include "ui/main_window.h"
+#include "ui/program.h"
+#include "window/refusal.h"
+#include "window/user.h"
 
 namespace {
 
+void settle() {
+  for (int i = 0; i < 20; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(10);
+  }
+}
+
 bool save(QWidget* w, const QString& path) {
   w->show();
-  QApplication::processEvents();
+  settle();
   const bool ok = w->grab().save(path);
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
   return ok;
+}
+
+// The screen with the windows drawn at their frames' places: what lies off it is cut.
+bool save_screen(const std::vector<QWidget*>& windows, const QString& path) {
+  const QScreen* s = windows.front()->screen();
+  QImage image(s->geometry().size() * s->devicePixelRatio(), QImage::Format_RGB32);
+  image.setDevicePixelRatio(s->devicePixelRatio());
+  image.fill(QColor(40, 60, 90));
+  QPainter painter(&image);
+  for (QWidget* w : windows) {
+    const QRect frame = w->frameGeometry().translated(-s->geometry().topLeft());
+    painter.fillRect(frame, Qt::darkGray);
+    painter.drawPixmap(w->geometry().topLeft() - s->geometry().topLeft(), w->grab());
+  }
+  painter.end();
+  const bool ok = image.save(path);
+  std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+  return ok;
+}
+
+std::string cp932(const char8_t* utf8) {
+  return ui::to_cp932(QString::fromUtf8(reinterpret_cast<const char*>(utf8))).value();
 }
 
 }  // namespace
@@ -38,6 +79,7 @@ int main(int argc, char** argv) {
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(out);
+  if (ui::install_qt_translation().isEmpty()) std::printf("no Qt translation found\n");
 
   // A program directory of its own, with the real help file and a few choices made.
   QTemporaryDir home;
@@ -46,23 +88,60 @@ int main(int argc, char** argv) {
   const std::string dir = ui::to_cp932(QDir::toNativeSeparators(home.path())).value();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/vsm/velmora.png")));
 
+  std::vector<std::string> said;  // every message, in the order the program gave them
+  ui::set_message_handler([&](const std::string& text) { said.push_back(text); });
+
   ui::MainWindow frm_main;
   frm_main.load([&] { set_app_dir(dir); });
   Settings.news_selected[1] = 1;
   Settings.news_selected[3] = 1;
   Settings.nifty_id = "ABC01234";
   Settings.nifty_password = "secret";
-  Settings.nifterm_dir = ui::to_cp932(ui::qs("C:\\NIFTERM\\ソフト表\\")).value();
+  // Longer than its box: the box shows the end.
+  Settings.nifterm_dir = cp932(u8"C:\\Program Files\\NIFTERM\\通信ソフト\\ソフト表\\");
   frm_main.apply_settings();
   bool ok = save(&frm_main, out + QStringLiteral("/main.png"));
 
   ui::HelpWindow help(&frm_main);
   help.load();
   ok = save(&help, out + QStringLiteral("/help.png")) && ok;
+  ok = save_screen({&frm_main, &help}, out + QStringLiteral("/screen.png")) && ok;
   help.hide();
 
-  std::unique_ptr<QMessageBox> box(
-      ui::make_message_box(&frm_main, ui::qs("スクリプトは正常に作成されました")));
-  ok = save(box.get(), out + QStringLiteral("/message.png")) && ok;
+  QFile(home.filePath(QStringLiteral("nifterm.exe"))).open(QIODevice::WriteOnly);
+  std::unique_ptr<QFileDialog> picker(ui::make_file_dialog(
+      &frm_main,
+      {ui::qs("Nifterm.EXE を選択して下さい"), QStringLiteral("Nifterm (nifterm.exe)|nifterm.exe"),
+       QStringLiteral("EXE"), home.path()}));
+  ok = save(picker.get(), out + QStringLiteral("/picker.png")) && ok;
+  picker->hide();
+
+  // The messages, as the program's own handlers give them: the emblem, a count out of range
+  // with a Nifterm folder that is not there (the one set above), a script that is read-only, a
+  // script made, a refused paste.
+  frm_main.image1_click();
+  ui::control<QLineEdit>(&frm_main, "txt_midoku")->setText(QStringLiteral("99999"));
+  frm_main.cmd_go_click(0);
+  QFile script(home.filePath(QStringLiteral("osterlin.lsc")));
+  script.open(QIODevice::WriteOnly);
+  script.close();
+  script.setPermissions(QFileDevice::ReadOwner);
+  Settings.nifterm_dir = dir + platform::kDirSeparator;
+  frm_main.apply_settings();
+  frm_main.cmd_go_click(0);
+  script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  script.remove();
+  frm_main.cmd_go_click(0);
+  said.push_back(ui::refusal_message({.line_breaks = 1, .outside_cp932 = 1, .several = true}));
+
+  std::vector<std::string> kinds;
+  for (const std::string& text : said) {
+    if (std::find(kinds.begin(), kinds.end(), text) == kinds.end()) kinds.push_back(text);
+  }
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    std::unique_ptr<QMessageBox> box(ui::make_message_box(&frm_main, ui::from_cp932(kinds[i])));
+    ok = save(box.get(), out + QStringLiteral("/message-%1.png").arg(i + 1)) && ok;
+    box->hide();
+  }
   return ok ? 0 : 1;
 }
