@@ -35,6 +35,14 @@ CommandResult run_scriptgen(const std::string& args) {
   return run_command(std::string(VSM_SCRIPTGEN) + " " + args);
 }
 
+// A path as one word of a shell command line.
+std::string quoted(const fs::path& p) {
+  std::string word(1, '\'');
+  word.append(p.string());
+  word.push_back('\'');
+  return word;
+}
+
 std::size_t entries(const fs::path& dir) {
   return static_cast<std::size_t>(
       std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
@@ -101,14 +109,14 @@ TEST(FolderNames, AProgramFolderCp932CannotNameIsToldAndNothingIsWrittenAnywhere
   ASSERT_EQ(std::string("\xE1\x84\xA1"), unnamed.filename().string());
 
   fs::copy_file(VSM_PATHS_PROBE, unnamed / "paths_probe");
-  const CommandResult probe = run_command("'" + (unnamed / "paths_probe").string() + "'");
+  const CommandResult probe = run_command(quoted(unnamed / "paths_probe"));
   EXPECT_EQ(probe.status, 1) << probe.output;
   EXPECT_NE(probe.output.find("このプログラムのフォルダ「"), std::string::npos) << probe.output;
   EXPECT_NE(probe.output.find("扱えない文字が含まれています"), std::string::npos);
   EXPECT_EQ(entries(unnamed), 1u);  // the probe alone
   EXPECT_EQ(entries(sibling), 0u);
 
-  const CommandResult gen = run_scriptgen("'" + unnamed.string() + "'");
+  const CommandResult gen = run_scriptgen(quoted(unnamed));
   EXPECT_EQ(gen.status, 1) << gen.output;
   EXPECT_NE(gen.output.find("扱えない文字が含まれています"), std::string::npos) << gen.output;
   EXPECT_EQ(entries(unnamed), 1u);
