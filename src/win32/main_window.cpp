@@ -237,20 +237,4 @@ int run_message_loop(HWND dialog) {
   }
   return static_cast<int>(m.wParam);
 }
-
-bool pump_messages(HWND dialog) {
-  MSG m;
-  while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(m.wParam));
-      return false;
-    }
-    if (!::IsDialogMessageW(dialog, &m)) {
-      ::TranslateMessage(&m);
-      ::DispatchMessageW(&m);
-    }
-  }
-  return true;
-}
-
 }  // namespace ui::win32

@@ -53,7 +53,5 @@ class MainWindow final : public Form {
 
 // Runs the thread's messages through the dialog manager of `dialog` until WM_QUIT; its code.
 int run_message_loop(HWND dialog);
-// Handles the messages waiting now; false once WM_QUIT came (it is posted again).
-bool pump_messages(HWND dialog);
 
 }  // namespace ui::win32
