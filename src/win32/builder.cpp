@@ -282,7 +282,32 @@ void BuiltForm::layout(UINT dpi) {
       ::SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
   }
+  clip_overlaps();
   ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+void BuiltForm::clip_overlaps() {
+  // Where two controls of the table overlap, the later one shows, as in the Qt face; the tab
+  // order fixes the Z order here, so the earlier one gives up the shared part instead.
+  for (const BuiltControl& c : controls_) {
+    if (c.def->kind == Kind::Frame) continue;
+    const RECT mine = control_rect(form_, *c.def, dpi_);
+    HRGN region = nullptr;
+    for (const BuiltControl& later : controls_) {
+      if (later.def <= c.def || later.def->kind == Kind::Frame || !later.def->visible) continue;
+      const RECT theirs = control_rect(form_, *later.def, dpi_);
+      RECT shared{};
+      if (!::IntersectRect(&shared, &mine, &theirs)) continue;
+      if (region == nullptr)
+        region = ::CreateRectRgn(0, 0, mine.right - mine.left, mine.bottom - mine.top);
+      HRGN cut = ::CreateRectRgn(shared.left - mine.left, shared.top - mine.top,
+                                 shared.right - mine.left, shared.bottom - mine.top);
+      ::CombineRgn(region, region, cut, RGN_DIFF);
+      ::DeleteObject(cut);
+    }
+    // The window owns the region from here on.
+    ::SetWindowRgn(c.hwnd, region, FALSE);
+  }
 }
 
 BuiltControl* BuiltForm::find(const std::string& name) {

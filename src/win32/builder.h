@@ -64,6 +64,7 @@ class BuiltForm final {
  private:
   HFONT font_for(const ControlDef& c, int height_px, int width_px);
   void load_picture(const BuiltControl& c, int width, int height);
+  void clip_overlaps();
 
   const FormDef& form_;
   HWND window_;

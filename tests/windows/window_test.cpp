@@ -261,6 +261,28 @@ TEST_F(WindowTest, EveryMainControlIsBuiltAsItsTableSays) {
   check_against_table(FRM_MAIN, main(), window->built());
 }
 
+TEST_F(WindowTest, WhereControlsOverlapTheLaterOneShows) {
+  window = std::make_unique<MainWindow>();
+  const UINT dpi = dpi_of(main());
+  int overlaps = 0;
+  for (const ControlDef& a : FRM_MAIN.controls) {
+    for (const ControlDef& b : FRM_MAIN.controls) {
+      if (&b <= &a || a.kind == Kind::Frame || b.kind == Kind::Frame || !b.visible) continue;
+      const RECT ra = control_rect(FRM_MAIN, a, dpi), rb = control_rect(FRM_MAIN, b, dpi);
+      RECT shared{};
+      if (!::IntersectRect(&shared, &ra, &rb)) continue;
+      SCOPED_TRACE(object_name(a) + " under " + object_name(b));
+      ++overlaps;
+      HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+      ASSERT_NE(::GetWindowRgn(control(object_name(a)), region), ERROR);
+      EXPECT_FALSE(::PtInRegion(region, shared.left - ra.left, shared.top - ra.top));
+      EXPECT_TRUE(::PtInRegion(region, 0, 0) || ::PtInRegion(region, ra.right - ra.left - 1, 0));
+      ::DeleteObject(region);
+    }
+  }
+  EXPECT_GT(overlaps, 0);  // opt_midoku(0) reaches under opt_midoku(1), Label2(3) under txt_pass
+}
+
 TEST_F(WindowTest, EveryHelpControlIsBuiltAsItsTableSays) {
   window = std::make_unique<MainWindow>();
   HelpWindow help(main());
