@@ -2,8 +2,11 @@
 """Writes the program's icon and emblem as 16-colour indexed PNG files from the pixel maps below.
 
 Run it after changing a map: python3 resources/make_pictures.py
+With --windows DIR it writes the Windows forms instead, velmora.ico and emblem.bmp, into DIR
+(the Win32 build does this for its resource file).
 """
 import struct
+import sys
 import zlib
 from pathlib import Path
 
@@ -109,6 +112,42 @@ def write_png(path, art, width, height):
     Path(path).write_bytes(png)
 
 
-here = Path(__file__).resolve().parent
-write_png(here / "velmora.png", ICON, 32, 32)
-write_png(here / "emblem.png", EMBLEM, 29, 25)
+def dib(art, width, height, rows_for_header):
+    """A 4-bit BITMAPINFOHEADER, its palette and the rows bottom-up, each padded to 4 bytes."""
+    stride = (width * 4 + 31) // 32 * 4
+    pixels = bytearray()
+    for line in reversed(rows(art, width, height)):
+        indices = [ORDER.index(ch) for ch in line]
+        indices += [0] * (len(indices) % 2)
+        row = bytes(hi << 4 | lo for hi, lo in zip(indices[0::2], indices[1::2]))
+        pixels += row.ljust(stride, b"\0")
+    header = struct.pack("<IiiHHIIiiII", 40, width, rows_for_header, 1, 4, 0, len(pixels), 0, 0,
+                         16, 0)
+    palette = b"".join(bytes((b, g, r, 0)) for r, g, b in (PALETTE[c] for c in ORDER))
+    return header + palette + bytes(pixels)
+
+
+def write_ico(path, art, width, height):
+    # The header counts the colour rows and the mask rows together; a mask of zeros is opaque.
+    mask = bytes(((width + 31) // 32 * 4) * height)
+    image = dib(art, width, height, height * 2) + mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", width, height, 16, 0, 1, 4, len(image), 6 + 16)
+    Path(path).write_bytes(directory + entry + image)
+
+
+def write_bmp(path, art, width, height):
+    image = dib(art, width, height, height)
+    offset = 14 + 40 + 16 * 4
+    Path(path).write_bytes(struct.pack("<2sIHHI", b"BM", 14 + len(image), 0, 0, offset) + image)
+
+
+if len(sys.argv) == 3 and sys.argv[1] == "--windows":
+    out = Path(sys.argv[2])
+    out.mkdir(parents=True, exist_ok=True)
+    write_ico(out / "velmora.ico", ICON, 32, 32)
+    write_bmp(out / "emblem.bmp", EMBLEM, 29, 25)
+else:
+    here = Path(__file__).resolve().parent
+    write_png(here / "velmora.png", ICON, 32, 32)
+    write_png(here / "emblem.png", EMBLEM, 29, 25)

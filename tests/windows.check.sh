@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Windows build under Wine: the core's tests, the Windows-only tests, and scriptgen runs
-# that only the Windows API can answer (a drive's root, CP932 names whose second byte is 0x5C,
-# a file held open by another process), each script compared byte for byte with the Linux one.
+# The Windows build under Wine: the core's tests, the Windows-only tests, the native windows at
+# 96 and 144 DPI, velmora.exe worked by keyboard alone, and scriptgen runs that only the Windows
+# API can answer (a drive's root, CP932 names whose second byte is 0x5C, a file held open by
+# another process), each script compared byte for byte with the Linux one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -39,6 +40,13 @@ trap cleanup EXIT
 echo "--- fresh Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 wineserver -w
+# Windows without a display: Wine's null graphics driver.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+dpi() {  # dpi N: the screen's DPI for the processes started from now on
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wineserver -w
+}
+dpi 96
 drive_c=$WINEPREFIX/drive_c
 
 failures=0
@@ -63,6 +71,14 @@ echo "--- core tests"
 check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1
 check "windows_tests.exe" wine "$bin/tests/windows/windows_tests.exe" --gtest_brief=1
 
+echo "--- the native windows"
+check "window_tests.exe at 96 DPI" env VSM_EXPECT_DPI=96 \
+  wine "$bin/tests/windows/window_tests.exe" --gtest_brief=1
+dpi 144
+check "window_tests.exe at 144 DPI" env VSM_EXPECT_DPI=144 \
+  wine "$bin/tests/windows/window_tests.exe" --gtest_brief=1
+dpi 96
+
 # A Linux run for the same settings: its script is what every Windows run must write.
 linux_script() {  # linux_script SETTINGS_UTF8 NAME -> path of the script written
   local dir=$work/linux-$RANDOM
@@ -72,6 +88,39 @@ linux_script() {  # linux_script SETTINGS_UTF8 NAME -> path of the script writte
   "$linux_scriptgen" "$dir" >&2
   echo "$dir/nifterm/$2"
 }
+
+echo "--- velmora.exe by keyboard alone"
+gui="$drive_c/VSMGUI"
+mkdir -p "$gui" "$drive_c/NIFTGUI"
+: >"$drive_c/NIFTGUI/nifterm.exe"
+cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$gui/"
+printf 'NIFTERM = C:\\NIFTGUI\\\r\n' >"$gui/TALVENKO.INI"
+drive() { wine "$bin/tests/windows/drive.exe" 'C:\VSMGUI\velmora.exe' "$@" >"$work/drive.out" 2>&1 ||
+  { cat "$work/drive.out"; return 1; }; }
+check "tick conferences 1 and 3, type the ID and password, Alt+G, the message, Alt+X" drive \
+  focus=txt_script key=TAB*4 'focus=chk_news(1)' key=SPACE key=TAB*2 'focus=chk_news(3)' \
+  key=SPACE key=TAB*17 focus=txt_id type=AB123456 key=TAB focus=txt_pass type=secret \
+  alt=G message=スクリプトは正常に作成されました alt=X exit
+# The Linux program, given the settings file this run left, must write the same script.
+linux_dir=$work/linux-gui
+mkdir -p "$linux_dir/nifterm"
+: >"$linux_dir/nifterm/nifterm.exe"
+{ without_nifterm_line "$gui/TALVENKO.INI"; echo "NIFTERM = $linux_dir/nifterm/" | crlf; } \
+  >"$linux_dir/TALVENKO.INI"
+"$linux_scriptgen" "$linux_dir" >&2
+expected=$linux_dir/nifterm/osterlin.lsc
+check "  ... the script is byte-identical to the Linux program's for its settings file" \
+  same_bytes "$drive_c/NIFTGUI/osterlin.lsc" "$expected"
+check "  ... and to the golden typical_1_and_3.lsc" \
+  same_bytes "$drive_c/NIFTGUI/osterlin.lsc" tests/golden/typical_1_and_3.lsc
+restored=(focus=txt_script)
+for i in $(seq 18); do
+  restored+=("value=chk_news($i)=$([ "$i" = 1 ] || [ "$i" = 3 ] && echo 1 || echo 0)")
+done
+restored+=('value=opt_type(0)=1' 'value=opt_type(1)=0' 'value=opt_midoku(0)=0'
+  'value=opt_midoku(1)=1' value=chk_midoku=1 'text=txt_midoku= 1' text=txt_script=osterlin
+  text=txt_id=AB123456 text=txt_pass=secret 'text=lbl_nifterm=C:\NIFTGUI\' alt=X exit)
+check "a second start shows every choice again" drive "${restored[@]}"
 
 echo "--- a program in a drive's root"
 mkdir "$work/xroot"

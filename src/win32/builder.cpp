@@ -1,0 +1,362 @@
+#include "win32/builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "win32/convert.h"
+#include "win32/resource.h"
+
+namespace ui::win32 {
+namespace {
+
+constexpr int kFirstId = 100;
+
+template <class F>
+F system_function(const char* dll, const char* name) {
+  HMODULE module = ::GetModuleHandleA(dll);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+const ControlDef* find_def(const FormDef& form, const char* name) {
+  if (name == nullptr) return nullptr;
+  for (const ControlDef& c : form.controls) {
+    if (object_name(c) == name) return &c;
+  }
+  return nullptr;
+}
+
+bool is_first_option(const FormDef& form, const ControlDef& c) {
+  for (const ControlDef& other : form.controls) {
+    if (other.kind != Kind::OptionButton) continue;
+    const bool same_frame = (other.container == nullptr && c.container == nullptr) ||
+                            (other.container != nullptr && c.container != nullptr &&
+                             std::strcmp(other.container, c.container) == 0);
+    if (same_frame) return &other == &c;
+  }
+  return false;
+}
+
+struct WindowClass {
+  const wchar_t* name;
+  DWORD style;
+  DWORD ex_style = 0;
+};
+
+WindowClass window_class(const FormDef& form, const ControlDef& c) {
+  const DWORD tab = WS_TABSTOP;
+  switch (c.kind) {
+    case Kind::Frame:
+      return {L"BUTTON", BS_GROUPBOX};
+    case Kind::Label: {
+      const bool access_key = std::strchr(c.text, '&') != nullptr;
+      return {L"STATIC",
+              static_cast<DWORD>((c.centred ? SS_CENTER : SS_LEFT) |
+                                 (access_key ? 0 : SS_NOPREFIX) | (c.border ? WS_BORDER : 0))};
+    }
+    case Kind::TextBox:
+      return {L"EDIT", static_cast<DWORD>(ES_AUTOHSCROLL | (c.password ? ES_PASSWORD : 0) | tab),
+              WS_EX_CLIENTEDGE};
+    case Kind::MultiLineTextBox:
+      // No ES_WANTRETURN: Enter belongs to the window's default button.
+      return {L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | tab, WS_EX_CLIENTEDGE};
+    case Kind::CheckBox:
+      // Not automatic: a click gives 0 or 1 only, while a value from the file shows greyed.
+      return {L"BUTTON", BS_3STATE | tab};
+    case Kind::OptionButton:
+      return {L"BUTTON",
+              static_cast<DWORD>(BS_AUTORADIOBUTTON | (is_first_option(form, c) ? WS_GROUP : 0))};
+    case Kind::Button:
+      return {L"BUTTON",
+              static_cast<DWORD>((c.default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | tab)};
+    case Kind::Picture:
+      return {L"STATIC", SS_BITMAP | SS_NOTIFY | SS_REALSIZECONTROL};
+  }
+  return {L"STATIC", 0};
+}
+
+// Room for one line of text in a control `h` pixels high, as the Qt face reckons it.
+int text_room(Kind kind, int h, UINT dpi) {
+  switch (kind) {
+    case Kind::TextBox:
+    case Kind::Button:
+      return h - ::MulDiv(6, static_cast<int>(dpi), 96);
+    case Kind::Label:
+    case Kind::CheckBox:
+    case Kind::OptionButton:
+      return h;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+UINT dpi_of(HWND window) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto get_dpi = system_function<GetDpiForWindowFn>("user32.dll", "GetDpiForWindow");
+  if (get_dpi != nullptr && window != nullptr) {
+    if (const UINT dpi = get_dpi(window); dpi != 0) return dpi;
+  }
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+RECT control_rect(const FormDef& form, const ControlDef& c, UINT dpi) {
+  int left = scale(c.left, dpi);
+  int top = scale(c.top, dpi);
+  if (const ControlDef* frame = find_def(form, c.container)) {
+    left += scale(frame->left, dpi);
+    top += scale(frame->top, dpi);
+  }
+  return {left, top, left + scale(c.width, dpi), top + scale(c.height, dpi)};
+}
+
+int control_id(const FormDef& form, const std::string& name) {
+  for (std::size_t i = 0; i < form.controls.size(); ++i) {
+    if (object_name(form.controls[i]) == name) return kFirstId + static_cast<int>(i);
+  }
+  return 0;
+}
+
+SIZE outer_size(const FormDef& form, DWORD style, DWORD ex_style, UINT dpi) {
+  RECT r{0, 0, scale(form.client_width, dpi), scale(form.client_height, dpi)};
+  using AdjustFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust_for_dpi =
+      system_function<AdjustFn>("user32.dll", "AdjustWindowRectExForDpi");
+  if (adjust_for_dpi != nullptr) {
+    adjust_for_dpi(&r, style, FALSE, ex_style, dpi);
+  } else {
+    ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
+  }
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+HWND create_dialog(const FormDef& form, DWORD style, HWND owner, DLGPROC proc, LPARAM param) {
+  // DLGTEMPLATE, then no menu, the dialog class and no title; DWORD aligned.
+  alignas(DWORD) WORD words[12] = {};
+  DLGTEMPLATE t{};
+  t.style = style;
+  std::memcpy(words, &t, sizeof t);
+  HWND window = ::CreateDialogIndirectParamW(
+      ::GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(words), owner, proc, param);
+  if (window == nullptr) return nullptr;
+  ::SetWindowTextW(window, from_utf8(form.caption).c_str());
+  const UINT dpi = dpi_of(window);
+  const SIZE outer =
+      outer_size(form, style, static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
+  ::SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return window;
+}
+
+BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(window) {
+  // Creation order is the tab order: controls by tab index, the picture after them, and the
+  // frames last, so they lie under their members.
+  std::vector<const ControlDef*> order;
+  for (const ControlDef& c : form.controls) {
+    if (c.kind != Kind::Frame && c.tab_index >= 0) order.push_back(&c);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto* a, const auto* b) { return a->tab_index < b->tab_index; });
+  for (const ControlDef& c : form.controls) {
+    if (c.kind != Kind::Frame && c.tab_index < 0) order.push_back(&c);
+  }
+  for (const ControlDef& c : form.controls) {
+    if (c.kind == Kind::Frame) order.push_back(&c);
+  }
+
+  HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  for (const ControlDef* c : order) {
+    const WindowClass wc = window_class(form, *c);
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | wc.style;
+    // Every control but an option group's later members starts a group of its own.
+    if (c->kind != Kind::OptionButton) style |= WS_GROUP;
+    if (c->visible) style |= WS_VISIBLE;
+    if (c->disabled) style |= WS_DISABLED;
+    BuiltControl built;
+    built.def = c;
+    built.name = object_name(*c);
+    built.id = control_id(form, built.name);
+    const std::wstring text = c->kind == Kind::Picture ? std::wstring() : from_utf8(c->text);
+    built.hwnd = ::CreateWindowExW(wc.ex_style, wc.name, text.c_str(), style, 0, 0, 0, 0, window,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(built.id)),
+                                   instance, nullptr);
+    if (c->kind == Kind::TextBox) {
+      if (c->password) ::SendMessageW(built.hwnd, EM_SETPASSWORDCHAR, L'*', 0);
+      if (c->max_length > 0) ::SendMessageW(built.hwnd, EM_LIMITTEXT, c->max_length, 0);
+    }
+    if (c->kind == Kind::CheckBox || c->kind == Kind::OptionButton) {
+      ::SendMessageW(built.hwnd, BM_SETCHECK, c->value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    controls_.push_back(std::move(built));
+  }
+  for (const ControlDef& c : form.controls) {
+    if (c.kind == Kind::Frame) keep_one_tab_stop(c.name);
+  }
+  layout(dpi_of(window));
+}
+
+BuiltForm::~BuiltForm() {
+  for (const auto& [key, font] : fonts_) ::DeleteObject(font);
+  if (picture_ != nullptr) ::DeleteObject(picture_);
+}
+
+HFONT BuiltForm::font_for(const ControlDef& c, int height_px, int width_px) {
+  const char* face = c.font != nullptr ? c.font : form_.font;
+  const double points = c.font != nullptr ? c.font_size : form_.font_size;
+  if (face == nullptr) return nullptr;
+  const std::wstring name = from_utf8(face);
+  LOGFONTW lf{};
+  lf.lfHeight = -static_cast<LONG>(std::lround(points * dpi_ / 72.0));
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = SHIFTJIS_CHARSET;  // so a missing face falls back to a Japanese one
+  lf.lfQuality = DEFAULT_QUALITY;
+  wcsncpy(lf.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+
+  auto make = [&](LONG height) -> HFONT {
+    lf.lfHeight = height;
+    const auto key = std::make_pair(name, static_cast<int>(height));
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    return fonts_[key] = ::CreateFontIndirectW(&lf);
+  };
+  HFONT font = make(lf.lfHeight);
+  // The raster faces of the original snap to a cell that fits the control; a scalable
+  // substitute shrinks the same way, and a box shows all the characters it takes.
+  const int room = text_room(c.kind, height_px, dpi_);
+  HDC dc = ::GetDC(window_);
+  for (int guard = 0; guard < 24 && font != nullptr; ++guard) {
+    HGDIOBJ old = ::SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
+    bool too_big = room > 0 && tm.tmHeight > room;
+    if (!too_big && c.kind == Kind::TextBox && c.max_length > 0) {
+      const std::wstring widest(static_cast<std::size_t>(c.max_length), L'W');
+      SIZE extent{};
+      ::GetTextExtentPoint32W(dc, widest.c_str(), static_cast<int>(widest.size()), &extent);
+      too_big = extent.cx > width_px - ::MulDiv(10, static_cast<int>(dpi_), 96);
+    }
+    ::SelectObject(dc, old);
+    if (!too_big || -lf.lfHeight <= 6) break;
+    const LONG pixels = -lf.lfHeight;
+    LONG next = pixels - 1;
+    if (room > 0 && tm.tmHeight > room) {
+      next = std::min<LONG>(next, pixels * room / tm.tmHeight);
+    }
+    font = make(-std::max<LONG>(6, next));
+  }
+  ::ReleaseDC(window_, dc);
+  return font;
+}
+
+void BuiltForm::load_picture(const BuiltControl& c, int width, int height) {
+  HBITMAP picture = static_cast<HBITMAP>(
+      ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(VSM_IDB_EMBLEM), IMAGE_BITMAP,
+                   width, height, LR_DEFAULTCOLOR));
+  if (picture == nullptr) return;
+  HGDIOBJ old = reinterpret_cast<HGDIOBJ>(
+      ::SendMessageW(c.hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
+  if (old != nullptr && old != picture_) ::DeleteObject(old);
+  if (picture_ != nullptr) ::DeleteObject(picture_);
+  picture_ = picture;
+}
+
+void BuiltForm::layout(UINT dpi) {
+  dpi_ = dpi;
+  for (const BuiltControl& c : controls_) {
+    const RECT r = control_rect(form_, *c.def, dpi);
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    ::SetWindowPos(c.hwnd, nullptr, r.left, r.top, w, h,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    if (c.def->kind == Kind::Picture) {
+      load_picture(c, w, h);
+      // The bitmap may have resized the control to its own size.
+      ::SetWindowPos(c.hwnd, nullptr, r.left, r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+      continue;
+    }
+    if (HFONT font = font_for(*c.def, h, w)) {
+      ::SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+  }
+  clip_overlaps();
+  ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+void BuiltForm::clip_overlaps() {
+  // Where two controls of the table overlap, the later one shows, as in the Qt face; the tab
+  // order fixes the Z order here, so the earlier one gives up the shared part instead.
+  for (const BuiltControl& c : controls_) {
+    if (c.def->kind == Kind::Frame) continue;
+    const RECT mine = control_rect(form_, *c.def, dpi_);
+    HRGN region = nullptr;
+    for (const BuiltControl& later : controls_) {
+      if (later.def <= c.def || later.def->kind == Kind::Frame || !later.def->visible) continue;
+      const RECT theirs = control_rect(form_, *later.def, dpi_);
+      RECT shared{};
+      if (!::IntersectRect(&shared, &mine, &theirs)) continue;
+      if (region == nullptr)
+        region = ::CreateRectRgn(0, 0, mine.right - mine.left, mine.bottom - mine.top);
+      HRGN cut = ::CreateRectRgn(shared.left - mine.left, shared.top - mine.top,
+                                 shared.right - mine.left, shared.bottom - mine.top);
+      ::CombineRgn(region, region, cut, RGN_DIFF);
+      ::DeleteObject(cut);
+    }
+    // The window owns the region from here on.
+    ::SetWindowRgn(c.hwnd, region, FALSE);
+  }
+}
+
+BuiltControl* BuiltForm::find(const std::string& name) {
+  for (BuiltControl& c : controls_) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+const BuiltControl* BuiltForm::find(const std::string& name) const {
+  return const_cast<BuiltForm*>(this)->find(name);
+}
+
+BuiltControl* BuiltForm::find(int id) {
+  for (BuiltControl& c : controls_) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+void BuiltForm::keep_one_tab_stop(const char* container) {
+  std::vector<BuiltControl*> group;
+  for (BuiltControl& c : controls_) {
+    if (c.def->kind == Kind::OptionButton && c.def->container != nullptr &&
+        std::strcmp(c.def->container, container) == 0)
+      group.push_back(&c);
+  }
+  if (group.empty()) return;
+  BuiltControl* stop = group.front();
+  for (BuiltControl* c : group) {
+    if (::SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED) stop = c;
+  }
+  for (BuiltControl* c : group) {
+    LONG_PTR style = ::GetWindowLongPtrW(c->hwnd, GWL_STYLE);
+    style = c == stop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    ::SetWindowLongPtrW(c->hwnd, GWL_STYLE, style);
+  }
+}
+
+void BuiltForm::select_option(BuiltControl& option) {
+  for (BuiltControl& c : controls_) {
+    if (c.def->kind != Kind::OptionButton) continue;
+    const bool same = c.def->container != nullptr && option.def->container != nullptr &&
+                      std::strcmp(c.def->container, option.def->container) == 0;
+    if (&c == &option || same) {
+      ::SendMessageW(c.hwnd, BM_SETCHECK, &c == &option ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+  }
+  if (option.def->container != nullptr) keep_one_tab_stop(option.def->container);
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,28 @@
+#pragma once
+
+// The modal boxes of the program behind small seams, so tests answer them from a script: the
+// file-open dialog here, the message box through ui::set_message_handler.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "window/logic.h"
+
+namespace ui::win32 {
+
+inline constexpr const wchar_t* kAppTitle = L"Velmora Script Maker";
+
+// Shows the core's messages in a box with one OK button, owned by `owner()`.
+void install_message_box(std::function<HWND()> owner);
+
+// "description|pattern" as the dialog takes it: NUL between the parts, two at the end.
+std::wstring filter_for_dialog(const std::wstring& filter);
+
+using FileDialog = std::function<FileChoice(HWND owner, const FileRequest& request)>;
+// Replaces the file-open dialog; nullptr restores the real one.
+void set_file_dialog(FileDialog dialog);
+FileChoice open_file_dialog(HWND owner, const FileRequest& request);
+
+}  // namespace ui::win32

@@ -1,0 +1,172 @@
+#include "win32/help_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "win32/convert.h"
+
+namespace ui::win32 {
+namespace {
+
+constexpr DWORD kHelpStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
+constexpr ULONGLONG kEventsEveryMs = 10;
+constexpr UINT_PTR kSubclassId = 0x5648;
+
+// The box hands Tab and Enter to the dialog: Tab moves on, Enter presses the close button;
+// Ctrl+Enter still breaks the line.
+LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (message == WM_GETDLGCODE) {
+    LRESULT code = ::DefSubclassProc(box, message, wp, lp);
+    code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    const auto* m = reinterpret_cast<const MSG*>(lp);
+    if (m != nullptr && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
+        (::GetKeyState(VK_CONTROL) & 0x8000) != 0)
+      code |= DLGC_WANTMESSAGE;
+    return code;
+  }
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(box, box_proc, kSubclassId);
+  return ::DefSubclassProc(box, message, wp, lp);
+}
+
+}  // namespace
+
+POINT help_position(const RECT& monitor, const RECT& work, SIZE outer, UINT dpi) {
+  LONG x = monitor.left + scale(FRM_HELP.left, dpi);
+  LONG y = monitor.top + scale(FRM_HELP.top, dpi);
+  x = std::max(work.left, std::min(x, work.right - outer.cx));
+  y = std::max(work.top, std::min(y, work.bottom - outer.cy));
+  return {x, y};
+}
+
+HelpWindow::HelpWindow(HWND owner) : owner_(owner) {
+  hwnd_ = create_dialog(FRM_HELP, kHelpStyle, owner, dialog_proc, reinterpret_cast<LPARAM>(this));
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  HMONITOR monitor =
+      ::MonitorFromWindow(owner != nullptr ? owner : hwnd_, MONITOR_DEFAULTTOPRIMARY);
+  if (::GetMonitorInfoW(monitor, &info)) {
+    RECT outer{};
+    ::GetWindowRect(hwnd_, &outer);
+    const POINT p =
+        help_position(info.rcMonitor, info.rcWork,
+                      {outer.right - outer.left, outer.bottom - outer.top}, built_->dpi());
+    ::SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+HelpWindow::~HelpWindow() {
+  if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
+}
+
+INT_PTR CALLBACK HelpWindow::dialog_proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<HelpWindow*>(lp);
+    ::SetWindowLongPtrW(window, DWLP_USER, lp);
+    self->hwnd_ = window;
+    self->built_ = std::make_unique<BuiltForm>(FRM_HELP, window);
+    self->text_ = self->built_->find("txt_help")->hwnd;
+    ::SetWindowSubclass(self->text_, box_proc, kSubclassId, 0);
+    if (const BuiltControl* close = self->built_->find("cmd_close")) {
+      ::SendMessageW(window, DM_SETDEFID, close->id, 0);
+    }
+    return FALSE;
+  }
+  auto* self = reinterpret_cast<HelpWindow*>(::GetWindowLongPtrW(window, DWLP_USER));
+  if (self == nullptr || !self->built_) return FALSE;
+  switch (message) {
+    case WM_COMMAND: {
+      const BuiltControl* c = self->built_->find(LOWORD(wp));
+      const bool close_button = c != nullptr && c->name == "cmd_close" && HIWORD(wp) == BN_CLICKED;
+      if (close_button || LOWORD(wp) == IDCANCEL) self->close();
+      return TRUE;
+    }
+    case WM_CLOSE:
+      self->close();
+      return TRUE;
+    case WM_DPICHANGED: {
+      const auto* r = reinterpret_cast<const RECT*>(lp);
+      ::SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      self->built_->layout(HIWORD(wp));
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+void HelpWindow::run() {
+  const bool owner_was_enabled = owner_ != nullptr && !::EnableWindow(owner_, FALSE);
+  open_ = true;
+  help_load(*this);
+  ::ShowWindow(hwnd_, SW_SHOW);
+  ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text_), TRUE);
+  // Focus by the dialog selects the whole text; the caret belongs at the start.
+  ::SendMessageW(text_, EM_SETSEL, 0, 0);
+  ::SendMessageW(text_, EM_SCROLLCARET, 0, 0);
+  MSG m;
+  while (open_ && !quit_) {
+    const BOOL got = ::GetMessageW(&m, nullptr, 0, 0);
+    if (got <= 0) {
+      quit_ = true;
+      quit_code_ = got == 0 ? static_cast<int>(m.wParam) : 0;
+      break;
+    }
+    if (!::IsDialogMessageW(hwnd_, &m)) {
+      ::TranslateMessage(&m);
+      ::DispatchMessageW(&m);
+    }
+  }
+  if (open_) close();
+  if (owner_was_enabled) ::EnableWindow(owner_, TRUE);
+  if (quit_) ::PostQuitMessage(quit_code_);  // for the loop underneath
+}
+
+void HelpWindow::close() {
+  if (!open_) return;
+  open_ = false;
+  // The owner is enabled again before this window goes, so it takes the activation back.
+  if (owner_ != nullptr) ::EnableWindow(owner_, TRUE);
+  ::ShowWindow(hwnd_, SW_HIDE);
+}
+
+void HelpWindow::clear_text() {
+  ::SendMessageW(text_, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+  ::SetWindowTextW(text_, L"");
+  next_events_ = ::GetTickCount64() + kEventsEveryMs;
+}
+
+void HelpWindow::append_text(const std::string& cp932) {
+  if (cp932.empty()) return;
+  const std::wstring piece = wide_shown(cp932);
+  const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(text_));
+  ::SendMessageW(text_, EM_SETSEL, end, static_cast<LPARAM>(end));
+  ::SendMessageW(text_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+}
+
+bool HelpWindow::events_due() const { return ::GetTickCount64() >= next_events_; }
+
+void HelpWindow::run_events() {
+  // User input waits: neither window takes any while the text is on its way.
+  MSG m;
+  while (::PeekMessageW(&m, nullptr, 0, 0,
+                        PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+    if (m.message == WM_QUIT) {
+      quit_ = true;
+      quit_code_ = static_cast<int>(m.wParam);
+      break;
+    }
+    ::TranslateMessage(&m);
+    ::DispatchMessageW(&m);
+  }
+  next_events_ = ::GetTickCount64() + kEventsEveryMs;
+}
+
+void HelpWindow::text_done() {
+  ::SendMessageW(text_, EM_EMPTYUNDOBUFFER, 0, 0);
+  ::SendMessageW(text_, EM_SETSEL, 0, 0);
+  ::SendMessageW(text_, EM_SCROLLCARET, 0, 0);
+}
+
+}  // namespace ui::win32

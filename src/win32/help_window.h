@@ -1,0 +1,50 @@
+#pragma once
+
+// The help window: FRM_HELP's box and button, modal over its owner, filled by help_load.
+
+#include <windows.h>
+
+#include <memory>
+
+#include "win32/builder.h"
+#include "window/logic.h"
+
+namespace ui::win32 {
+
+class HelpWindow final : public HelpForm {
+ public:
+  explicit HelpWindow(HWND owner);
+  ~HelpWindow() override;
+  HelpWindow(const HelpWindow&) = delete;
+  HelpWindow& operator=(const HelpWindow&) = delete;
+
+  // Loads the help text, shows the window and returns once it is closed; the owner takes no
+  // input meanwhile.
+  void run();
+  HWND hwnd() const { return hwnd_; }
+
+  void clear_text() override;
+  void append_text(const std::string& cp932) override;
+  bool events_due() const override;
+  void run_events() override;
+  void text_done() override;
+
+ private:
+  static INT_PTR CALLBACK dialog_proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
+  void close();
+
+  HWND owner_;
+  HWND hwnd_ = nullptr;
+  HWND text_ = nullptr;
+  std::unique_ptr<BuiltForm> built_;
+  ULONGLONG next_events_ = 0;
+  bool open_ = false;
+  bool quit_ = false;
+  int quit_code_ = 0;
+};
+
+// Where the help window goes: the table's place on the owner's monitor, moved just enough to
+// lie wholly in the work area.
+POINT help_position(const RECT& monitor, const RECT& work, SIZE outer, UINT dpi);
+
+}  // namespace ui::win32

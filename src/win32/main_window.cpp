@@ -1,0 +1,240 @@
+#include "win32/main_window.h"
+
+#include <algorithm>
+
+#include "win32/convert.h"
+#include "win32/dialogs.h"
+#include "win32/edit_box.h"
+#include "win32/help_window.h"
+#include "window/user.h"
+
+namespace ui::win32 {
+namespace {
+
+constexpr DWORD kMainStyle =
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | DS_3DLOOK;
+
+COLORREF colorref(Rgb c) { return RGB(c.r, c.g, c.b); }
+
+std::wstring text_of(HWND control) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() : end_([] { ::PostQuitMessage(0); }) {
+  back_ = ::CreateSolidBrush(colorref(FRM_MAIN.back.value_or(kWhite)));
+  hwnd_ = create_dialog(FRM_MAIN, kMainStyle, nullptr, dialog_proc, reinterpret_cast<LPARAM>(this));
+  HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  if (icon != nullptr) {
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  }
+  set_focus_handler([this](const std::string& c) { set_focus(c); });
+}
+
+MainWindow::~MainWindow() {
+  set_focus_handler(nullptr);
+  if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
+  built_.reset();
+  ::DeleteObject(back_);
+}
+
+void MainWindow::show() {
+  ::ShowWindow(hwnd_, SW_SHOW);
+  ::UpdateWindow(hwnd_);
+}
+
+INT_PTR CALLBACK MainWindow::dialog_proc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<MainWindow*>(lp);
+    ::SetWindowLongPtrW(window, DWLP_USER, lp);
+    self->hwnd_ = window;
+    self->built_ = std::make_unique<BuiltForm>(FRM_MAIN, window);
+    for (const BuiltControl& c : self->built_->controls()) {
+      if (c.def->kind == Kind::TextBox) guard_input(c.hwnd);
+    }
+    for (const BuiltControl& c : self->built_->controls()) {
+      if (c.def->default_button) ::SendMessageW(window, DM_SETDEFID, c.id, 0);
+    }
+    // The first tab stop takes the focus, as the dialog would give it.
+    ::SetFocus(::GetNextDlgTabItem(window, nullptr, FALSE));
+    return FALSE;
+  }
+  auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(window, DWLP_USER));
+  return self != nullptr && self->built_ ? self->handle(message, wp, lp) : FALSE;
+}
+
+INT_PTR MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
+  switch (message) {
+    case WM_COMMAND:
+      command(LOWORD(wp), HIWORD(wp));
+      return TRUE;
+    case WM_CLOSE:
+      // The frame's close ends the program as it stands, without saving.
+      ::PostQuitMessage(0);
+      return TRUE;
+    case WM_CTLCOLORDLG:
+      return reinterpret_cast<INT_PTR>(back_);
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+      return colour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+    case WM_DPICHANGED: {
+      const auto* r = reinterpret_cast<const RECT*>(lp);
+      ::SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      built_->layout(HIWORD(wp));
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR MainWindow::colour(HDC dc, HWND control) {
+  const BuiltControl* c = built_->find(::GetDlgCtrlID(control));
+  if (c == nullptr) return FALSE;
+  if (c->def->kind == Kind::TextBox) return FALSE;  // boxes keep the system's colours
+  if (c->def->fore && ::IsWindowEnabled(control)) ::SetTextColor(dc, colorref(*c->def->fore));
+  ::SetBkColor(dc, colorref(c->def->back.value_or(FRM_MAIN.back.value_or(kWhite))));
+  ::SetBkMode(dc, OPAQUE);
+  return reinterpret_cast<INT_PTR>(back_);
+}
+
+void MainWindow::command(int id, int code) {
+  BuiltControl* c = built_->find(id);
+  if (c == nullptr) return;  // IDOK, IDCANCEL: Escape leaves the window open
+  const std::string& name = c->name;
+  switch (c->def->kind) {
+    case Kind::Button:
+      if (code != BN_CLICKED) return;
+      if (name == "cmd_nifterm") {
+        cmd_nifterm_click(*this);
+      } else if (c->def->index >= 0) {
+        cmd_go_click(*this, c->def->index);
+      }
+      return;
+    case Kind::CheckBox:
+      if (code == BN_CLICKED) {
+        // The user only ever gives 0 or 1; a greyed tick is cleared like a tick.
+        const bool was_ticked = ::SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) != BST_UNCHECKED;
+        ::SendMessageW(c->hwnd, BM_SETCHECK, was_ticked ? BST_UNCHECKED : BST_CHECKED, 0);
+      }
+      return;
+    case Kind::OptionButton:
+      if (code == BN_CLICKED && c->def->container != nullptr) {
+        built_->keep_one_tab_stop(c->def->container);
+      }
+      return;
+    case Kind::TextBox:
+      if (code == EN_CHANGE) text_changed(c->hwnd);
+      return;
+    case Kind::Picture:
+      if (code == STN_CLICKED) image1_click();
+      return;
+    default:
+      return;
+  }
+}
+
+double MainWindow::value(const std::string& control) const {
+  const BuiltControl* c = built_->find(control);
+  if (c == nullptr) return 0;
+  const LRESULT state = ::SendMessageW(c->hwnd, BM_GETCHECK, 0, 0);
+  if (c->def->kind == Kind::OptionButton) return state == BST_CHECKED ? 1 : 0;
+  if (c->def->kind != Kind::CheckBox) return 0;
+  if (state == BST_INDETERMINATE) return c->other_value;
+  return state == BST_CHECKED ? 1 : 0;
+}
+
+void MainWindow::set_value(const std::string& control, double value) {
+  BuiltControl* c = built_->find(control);
+  if (c == nullptr) return;
+  if (c->def->kind == Kind::CheckBox) {
+    WPARAM state = BST_INDETERMINATE;
+    if (value == 0) {
+      state = BST_UNCHECKED;
+    } else if (value == 1) {
+      state = BST_CHECKED;
+    } else {
+      c->other_value = value;
+    }
+    ::SendMessageW(c->hwnd, BM_SETCHECK, state, 0);
+  } else if (c->def->kind == Kind::OptionButton) {
+    if (value != 0) {
+      built_->select_option(*c);
+    } else {
+      ::SendMessageW(c->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  }
+}
+
+std::string MainWindow::text(const std::string& control) const {
+  const BuiltControl* c = built_->find(control);
+  if (c == nullptr) return {};
+  const std::wstring shown = text_of(c->hwnd);
+  // Text put in by the program keeps its exact bytes while the user leaves it alone.
+  if (c->bytes && wide_shown(*c->bytes) == shown) return *c->bytes;
+  return cp932_shown(shown);
+}
+
+void MainWindow::set_text(const std::string& control, const std::string& cp932) {
+  BuiltControl* c = built_->find(control);
+  if (c == nullptr) return;
+  const std::wstring shown = wide_shown(cp932);
+  if (c->def->kind == Kind::TextBox) {
+    // The limit holds for typing only; a longer value from the file is shown whole.
+    const int limit =
+        c->def->max_length > 0 ? std::max(c->def->max_length, static_cast<int>(shown.size())) : 0;
+    ::SendMessageW(c->hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
+    put_text(c->hwnd, shown);
+  } else {
+    ::SetWindowTextW(c->hwnd, shown.c_str());
+  }
+  c->bytes = cp932;
+}
+
+void MainWindow::set_focus(const std::string& control) {
+  if (const BuiltControl* c = built_->find(control)) {
+    ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(c->hwnd), TRUE);
+  }
+}
+
+void MainWindow::centre_on_screen() {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &info)) return;
+  RECT outer{};
+  ::GetWindowRect(hwnd_, &outer);
+  const RECT& area = info.rcWork;
+  const int w = outer.right - outer.left;
+  const int h = outer.bottom - outer.top;
+  ::SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - w) / 2,
+                 area.top + (area.bottom - area.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+FileChoice MainWindow::ask_file(const FileRequest& request) {
+  return open_file_dialog(hwnd_, request);
+}
+
+void MainWindow::show_help() {
+  HelpWindow help(hwnd_);
+  help.run();
+}
+
+int run_message_loop(HWND dialog) {
+  MSG m;
+  while (::GetMessageW(&m, nullptr, 0, 0) > 0) {
+    if (!::IsDialogMessageW(dialog, &m)) {
+      ::TranslateMessage(&m);
+      ::DispatchMessageW(&m);
+    }
+  }
+  return static_cast<int>(m.wParam);
+}
+}  // namespace ui::win32

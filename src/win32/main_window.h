@@ -1,0 +1,57 @@
+#pragma once
+
+// The main window as a native dialog: FRM_MAIN's controls, answering the window logic.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "settings/settings.h"
+#include "win32/builder.h"
+#include "window/logic.h"
+
+namespace ui::win32 {
+
+class MainWindow final : public Form {
+ public:
+  MainWindow();  // built, not yet shown
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  const BuiltForm& built() const { return *built_; }
+  void load(const std::function<void()>& compute_paths = init_paths) {
+    main_load(*this, compute_paths);
+  }
+  void show();
+  // What end_program does; by default the message loop ends.
+  void on_end(std::function<void()> end) { end_ = std::move(end); }
+
+  double value(const std::string& control) const override;
+  void set_value(const std::string& control, double value) override;
+  std::string text(const std::string& control) const override;
+  void set_text(const std::string& control, const std::string& cp932) override;
+  void set_focus(const std::string& control) override;
+  void centre_on_screen() override;
+  FileChoice ask_file(const FileRequest& request) override;
+  void show_help() override;
+  void end_program() override { end_(); }
+
+ private:
+  static INT_PTR CALLBACK dialog_proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
+  INT_PTR handle(UINT message, WPARAM wp, LPARAM lp);
+  void command(int id, int code);
+  INT_PTR colour(HDC dc, HWND control);
+
+  HWND hwnd_ = nullptr;
+  std::unique_ptr<BuiltForm> built_;
+  HBRUSH back_ = nullptr;
+  std::function<void()> end_;
+};
+
+// Runs the thread's messages through the dialog manager of `dialog` until WM_QUIT; its code.
+int run_message_loop(HWND dialog);
+
+}  // namespace ui::win32

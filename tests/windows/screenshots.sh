@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Pictures of the native windows under Wine on a virtual display, for a look at the layout: the
+# main window, the help window and a message box at 96 and 144 DPI.
+#   bash tests/windows/screenshots.sh [OUTDIR]     (default build/windows-cross/screenshots)
+# Needs the windows-cross build, Xvfb, ImageMagick's import and the IPA fonts.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+src=$PWD
+bin=$src/build/windows-cross
+out=$(realpath -m "${1:-$bin/screenshots}")
+mkdir -p "$out"
+[ -x "$bin/src/win32/velmora.exe" ] || cmake --build --preset windows-cross -j "$(nproc)"
+export LC_ALL=C.UTF-8 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+display=:97
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+work=$(mktemp -d "${TMPDIR:-/tmp}/vsm-shots.XXXXXX")
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+sleep 1
+
+reg() { wine reg add "$@" /f >/dev/null 2>&1; }
+for dpi in 96 144; do
+  export WINEPREFIX=$work/prefix-$dpi
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  # Wine draws the frames itself, so the pictures show them; the Japanese faces of the tables
+  # come from the IPA fonts.
+  reg 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
+  subst='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+  reg "$subst" /v 'ＭＳ ゴシック' /d IPAGothic
+  reg "$subst" /v 'ＭＳ 明朝' /d IPAMincho
+  reg "$subst" /v 'MS Gothic' /d IPAGothic
+  reg "$subst" /v 'MS Mincho' /d IPAMincho
+  reg "$subst" /v 'MS UI Gothic' /d IPAPGothic
+  reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
+  wineserver -w
+
+  prog=$WINEPREFIX/drive_c/SHOT
+  mkdir -p "$prog" "$WINEPREFIX/drive_c/NIFT"
+  : >"$WINEPREFIX/drive_c/NIFT/nifterm.exe"
+  cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$prog/"
+  printf 'NIFTERM = C:\\NIFT\\\r\nNEWSDATA03 =  2\r\n' >"$prog/TALVENKO.INI"
+
+  cd "$work"
+  rm -f ./*.ready ./*.go
+  wine "$bin/tests/windows/drive.exe" 'C:\SHOT\velmora.exe' sync=main alt=H sync=help \
+    key=RETURN alt=G sync=message message=スクリプトは正常に作成されました alt=X exit \
+    >"$work/drive-$dpi.out" 2>&1 &
+  driver=$!
+  for name in main help message; do
+    for _ in $(seq 300); do [ -e "$name.ready" ] && break; sleep 0.1; done
+    sleep 1
+    import -display "$display" -window root "$out/$name-$dpi.png"
+    touch "$name.go"
+  done
+  wait "$driver" || { cat "$work/drive-$dpi.out"; exit 1; }
+  cd "$src"
+  wineserver -k 2>/dev/null || true
+done
+ls -1 "$out"
