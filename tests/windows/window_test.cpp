@@ -609,7 +609,7 @@ TEST_F(WindowTest, ThePickersChoiceAndCancel) {
        false,
        "",
        other,
-       {sj(u8"選ばれたファイルの場所には、このプログラムで扱えない文字が含まれています。"
+       {sj(u8"選ばれたファイルの場所には、\nこのプログラムで扱えない文字が含まれています。"
            u8"\nNifterm の位置は変わりません。")}},
   };
   for (const Case& c : cases) {
