@@ -11,7 +11,7 @@ seconds=${VSM_FUZZ_SECONDS:-60}
 command -v clang++ >/dev/null || { echo "clang++ is missing; tools/install-deps.sh test installs it" >&2; exit 1; }
 
 mkdir -p "$out/cov" "$out/plain" "$out/artifacts"
-core=("$root"/src/platform/common.cpp "$root"/src/platform/posix.cpp "$root"/src/settings/*.cpp
+core=("$root"/src/platform/common.cpp "$root"/src/platform/posix.cpp "$root"/src/settings/*.cpp "$root"/src/window/user.cpp
   "$root"/tests/fuzz/round_trip.cpp)
 common=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fno-sanitize-recover=all -Wall -Wextra
   -Wpedantic -Werror -I"$root/src" -I"$root/tests/fuzz" -I"$root/tests")
