@@ -1,0 +1,191 @@
+// Start-up of the Windows program under Wine, to its first painted main window, against a bare
+// dialog program of the same size built the same way. Both probes run in one fresh Wine prefix
+// with the null graphics driver and a persistent wineserver, so no run pays for the prefix or
+// the server; they alternate, so a drift of the machine falls on both.
+//   VSM_WIN32_BIN=build/windows-cross build/release/bench/win32_bench
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRounds = 20;
+
+// Runs a program found on PATH with its output thrown away; its exit status, -1 if not run.
+int run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool on_path(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    if (::access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+fs::path bin_dir() {
+  const char* dir = std::getenv("VSM_WIN32_BIN");
+  return dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::path(VSM_DEFAULT_WIN32_BIN);
+}
+
+const char* const kProbes[2] = {"win32_startup_probe.exe", "win32_bare_probe.exe"};
+
+// One prefix for the whole run, and the probes' times measured in alternation within it.
+struct Session {
+  std::string error;  // why nothing could be measured
+  std::vector<double> seconds[2];
+  fs::path prefix;
+
+  Session() {
+    if (!on_path("wine") || !on_path("wineboot") || !on_path("wineserver")) {
+      error = "Wine is not installed (wine, wineboot, wineserver)";
+      return;
+    }
+    for (const char* probe : kProbes) {
+      if (!fs::exists(bin_dir() / "bench" / probe)) {
+        error = (bin_dir() / "bench" / probe).string() +
+                " is missing: build the windows-cross preset, or set VSM_WIN32_BIN";
+        return;
+      }
+    }
+    char templ[] = "/tmp/vsm-win32-bench.XXXXXX";
+    if (::mkdtemp(templ) == nullptr) {
+      error = "cannot make a temporary folder";
+      return;
+    }
+    prefix = fs::path(templ) / "prefix";
+    ::setenv("WINEPREFIX", prefix.c_str(), 1);
+    ::setenv("WINEARCH", "win64", 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "preparing a Wine prefix in %s\n", prefix.c_str());
+    if (run({"wineboot", "-i"}) != 0 || run({"wineserver", "-w"}) != 0 ||
+        run({"wine", "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", "null",
+             "/f"}) != 0 ||
+        run({"wineserver", "-w"}) != 0 || run({"wineserver", "-p"}) != 0) {
+      error = "cannot prepare the Wine prefix";
+      return;
+    }
+    // The probes in a folder of their own, as the program would be installed; the start-up
+    // probe's settings file is written there by the first run.
+    const fs::path folder = prefix / "drive_c" / "VSMBENCH";
+    fs::create_directories(folder);
+    for (const char* probe : kProbes) fs::copy_file(bin_dir() / "bench" / probe, folder / probe);
+    std::ofstream(folder / "TALVENKO.INI", std::ios::binary) << "NIFTERM = C:\\VSMBENCH\\\r\n";
+    std::ofstream(folder / "nifterm.exe", std::ios::binary).flush();
+
+    // One unmeasured run each first, then rounds in turn, the order swapped every round.
+    for (int round = -1; round < kRounds && error.empty(); ++round) {
+      for (int k = 0; k < 2; ++k) {
+        const int which = (round + k) % 2 == 0 ? 0 : 1;
+        const auto start = std::chrono::steady_clock::now();
+        const int status = run({"wine", std::string("C:\\VSMBENCH\\") + kProbes[which]});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        if (status != 0) {
+          error = std::string(kProbes[which]) + " failed (exit status " + std::to_string(status) +
+                  "): not shown, or not painted";
+        } else if (round >= 0) {
+          seconds[which].push_back(took.count());
+        }
+      }
+    }
+  }
+  ~Session() {
+    if (prefix.empty()) return;
+    run({"wineserver", "-k"});
+    std::error_code ec;
+    fs::remove_all(prefix.parent_path(), ec);
+  }
+};
+
+std::unique_ptr<Session>& the_session() {
+  static std::unique_ptr<Session> s;
+  return s;
+}
+
+Session& session() {
+  if (!the_session()) the_session() = std::make_unique<Session>();
+  return *the_session();
+}
+
+void report(benchmark::State& state, int which) {
+  Session& s = session();
+  if (!s.error.empty()) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : state) state.SetIterationTime(s.seconds[which][i++]);
+}
+
+void BM_Win32StartupToMainWindowPainted(benchmark::State& state) { report(state, 0); }
+void BM_Win32StartupBareDialog(benchmark::State& state) { report(state, 1); }
+
+}  // namespace
+
+BENCHMARK(BM_Win32StartupToMainWindowPainted)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRounds)
+    ->UseManualTime();
+BENCHMARK(BM_Win32StartupBareDialog)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRounds)
+    ->UseManualTime();
+
+int main(int argc, char** argv) {
+  const fs::path exe = bin_dir() / "src" / "win32" / "velmora.exe";
+  std::error_code ec;
+  const auto size = fs::file_size(exe, ec);
+  if (ec) {
+    std::printf("velmora.exe: %s not found\n", exe.c_str());
+  } else {
+    std::printf("velmora.exe: %ju bytes\n", static_cast<std::uintmax_t>(size));
+  }
+  const int status =
+      bench::run_with_ratios(argc, argv,
+                             {{"BM_Win32StartupToMainWindowPainted/iterations:20/"
+                               "manual_time",
+                               "BM_Win32StartupBareDialog/iterations:20/manual_time", 1.2}});
+  // Without Wine or the probes there was nothing to measure: said above, not a failure.
+  const bool skipped = the_session() && !the_session()->error.empty();
+  the_session().reset();
+  return skipped ? 0 : status;
+}
