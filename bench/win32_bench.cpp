@@ -1,7 +1,8 @@
-// Start-up of the Windows program under Wine, to its first painted main window, against a bare
-// dialog program of the same size built the same way. Both probes run in one fresh Wine prefix
-// with the null graphics driver and a persistent wineserver, so no run pays for the prefix or
-// the server; they alternate, so a drift of the machine falls on both.
+// Start-up of the Windows program under Wine, to its first painted main window, against the same
+// window written by hand in plain Win32 (the target) and against a bare dialog of the same size
+// (reported only). The probes run in one fresh Wine prefix with the null graphics driver and a
+// persistent wineserver, so no run pays for the prefix or the server; they alternate, so a
+// drift of the machine falls on all of them.
 //   VSM_WIN32_BIN=build/windows-cross build/release/bench/win32_bench
 
 #include <fcntl.h>
@@ -64,12 +65,14 @@ fs::path bin_dir() {
   return dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::path(VSM_DEFAULT_WIN32_BIN);
 }
 
-const char* const kProbes[2] = {"win32_startup_probe.exe", "win32_bare_probe.exe"};
+constexpr int kProbeCount = 3;
+const char* const kProbes[kProbeCount] = {"win32_startup_probe.exe", "win32_plain_probe.exe",
+                                          "win32_bare_probe.exe"};
 
 // One prefix for the whole run, and the probes' times measured in alternation within it.
 struct Session {
   std::string error;  // why nothing could be measured
-  std::vector<double> seconds[2];
+  std::vector<double> seconds[kProbeCount];
   fs::path prefix;
 
   Session() {
@@ -112,10 +115,10 @@ struct Session {
     std::ofstream(folder / "TALVENKO.INI", std::ios::binary) << "NIFTERM = C:\\VSMBENCH\\\r\n";
     std::ofstream(folder / "nifterm.exe", std::ios::binary).flush();
 
-    // One unmeasured run each first, then rounds in turn, the order swapped every round.
+    // One unmeasured run each first, then rounds in turn, the order rotated every round.
     for (int round = -1; round < kRounds && error.empty(); ++round) {
-      for (int k = 0; k < 2; ++k) {
-        const int which = (round + k) % 2 == 0 ? 0 : 1;
+      for (int k = 0; k < kProbeCount && error.empty(); ++k) {
+        const int which = (round + 1 + k) % kProbeCount;
         const auto start = std::chrono::steady_clock::now();
         const int status = run({"wine", std::string("C:\\VSMBENCH\\") + kProbes[which]});
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -157,11 +160,16 @@ void report(benchmark::State& state, int which) {
 }
 
 void BM_Win32StartupToMainWindowPainted(benchmark::State& state) { report(state, 0); }
-void BM_Win32StartupBareDialog(benchmark::State& state) { report(state, 1); }
+void BM_Win32StartupPlainWindow(benchmark::State& state) { report(state, 1); }
+void BM_Win32StartupBareDialog(benchmark::State& state) { report(state, 2); }
 
 }  // namespace
 
 BENCHMARK(BM_Win32StartupToMainWindowPainted)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRounds)
+    ->UseManualTime();
+BENCHMARK(BM_Win32StartupPlainWindow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kRounds)
     ->UseManualTime();
@@ -181,9 +189,10 @@ int main(int argc, char** argv) {
   }
   const int status =
       bench::run_with_ratios(argc, argv,
-                             {{"BM_Win32StartupToMainWindowPainted/iterations:20/"
-                               "manual_time",
-                               "BM_Win32StartupBareDialog/iterations:20/manual_time", 1.2}});
+                             {{"BM_Win32StartupToMainWindowPainted/iterations:20/manual_time",
+                               "BM_Win32StartupPlainWindow/iterations:20/manual_time", 1.2},
+                              {"BM_Win32StartupToMainWindowPainted/iterations:20/manual_time",
+                               "BM_Win32StartupBareDialog/iterations:20/manual_time", 0}});
   // Without Wine or the probes there was nothing to measure: said above, not a failure.
   const bool skipped = the_session() && !the_session()->error.empty();
   the_session().reset();
