@@ -289,7 +289,7 @@ void BuiltForm::layout(UINT dpi) {
 void BuiltForm::clip_overlaps() {
   // Where two controls of the table overlap, the later one shows, as in the Qt face; the tab
   // order fixes the Z order here, so the earlier one gives up the shared part instead.
-  for (const BuiltControl& c : controls_) {
+  for (BuiltControl& c : controls_) {
     if (c.def->kind == Kind::Frame) continue;
     const RECT mine = control_rect(form_, *c.def, dpi_);
     HRGN region = nullptr;
@@ -305,8 +305,11 @@ void BuiltForm::clip_overlaps() {
       ::CombineRgn(region, region, cut, RGN_DIFF);
       ::DeleteObject(cut);
     }
+    // Most controls overlap nothing; a call each would cost a server round trip under Wine.
+    if (region == nullptr && !c.clipped) continue;
     // The window owns the region from here on.
     ::SetWindowRgn(c.hwnd, region, FALSE);
+    c.clipped = region != nullptr;
   }
 }
 

@@ -24,6 +24,7 @@ struct BuiltControl {
   // The CP932 bytes last put in by the program; given back while the control still shows them.
   std::optional<std::string> bytes;
   double other_value = 2;  // what a greyed check box stands for
+  bool clipped = false;    // has a window region from clip_overlaps
 };
 
 // The DPI the window is drawn at: the monitor's where the system tells it, else the screen's.
