@@ -170,6 +170,7 @@ BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(wi
   }
 
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  dpi_ = dpi_of(window);
   for (const ControlDef* c : order) {
     const WindowClass wc = window_class(form, *c);
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | wc.style;
@@ -182,7 +183,10 @@ BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(wi
     built.name = object_name(*c);
     built.id = control_id(form, built.name);
     const std::wstring text = c->kind == Kind::Picture ? std::wstring() : from_utf8(c->text);
-    built.hwnd = ::CreateWindowExW(wc.ex_style, wc.name, text.c_str(), style, 0, 0, 0, 0, window,
+    // Made in its place: a move of every control afterwards costs a start-up dearly under Wine.
+    const RECT r = control_rect(form, *c, dpi_);
+    built.hwnd = ::CreateWindowExW(wc.ex_style, wc.name, text.c_str(), style, r.left, r.top,
+                                   r.right - r.left, r.bottom - r.top, window,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(built.id)),
                                    instance, nullptr);
     if (c->kind == Kind::TextBox) {
@@ -197,7 +201,7 @@ BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(wi
   for (const ControlDef& c : form.controls) {
     if (c.kind == Kind::Frame) keep_one_tab_stop(c.name);
   }
-  layout(dpi_of(window));
+  place(dpi_, false);
 }
 
 BuiltForm::~BuiltForm() {
@@ -264,14 +268,18 @@ void BuiltForm::load_picture(const BuiltControl& c, int width, int height) {
   picture_ = picture;
 }
 
-void BuiltForm::layout(UINT dpi) {
+void BuiltForm::layout(UINT dpi) { place(dpi, true); }
+
+void BuiltForm::place(UINT dpi, bool move) {
   dpi_ = dpi;
   for (const BuiltControl& c : controls_) {
     const RECT r = control_rect(form_, *c.def, dpi);
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
-    ::SetWindowPos(c.hwnd, nullptr, r.left, r.top, w, h,
-                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    if (move) {
+      ::SetWindowPos(c.hwnd, nullptr, r.left, r.top, w, h,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
     if (c.def->kind == Kind::Picture) {
       load_picture(c, w, h);
       // The bitmap may have resized the control to its own size.
