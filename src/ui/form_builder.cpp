@@ -73,21 +73,6 @@ void fit_font_to_width(QLineEdit* box, int characters) {
   box->setFont(f);
 }
 
-// Room left for one line of text inside a control of height `h`.
-int text_room(Kind kind, int h) {
-  switch (kind) {
-    case Kind::TextBox:
-    case Kind::Button:
-      return h - 6;
-    case Kind::Label:
-    case Kind::CheckBox:
-    case Kind::OptionButton:
-      return h;
-    default:
-      return 0;
-  }
-}
-
 QWidget* make_widget(const ControlDef& c, QWidget* parent) {
   const QString text = qs(c.text);
   switch (c.kind) {
@@ -222,7 +207,7 @@ void build_form(const FormDef& form, QWidget* window) {
     w->setGeometry(to_pixels(c.left), to_pixels(c.top), to_pixels(c.width), to_pixels(c.height));
     w->setProperty("tabIndex", c.tab_index);
     if (c.font != nullptr) w->setFont(font_for(c.font, c.font_size));
-    fit_font_to_height(w, text_room(c.kind, to_pixels(c.height)));
+    fit_font_to_height(w, text_room(c.kind, to_pixels(c.height), 6));
     if (auto* box = qobject_cast<QLineEdit*>(w)) fit_font_to_width(box, c.max_length);
     if (c.fore) set_foreground(w, *c.fore);
     if (c.back) set_background(w, *c.back);

@@ -76,21 +76,6 @@ WindowClass window_class(const FormDef& form, const ControlDef& c) {
   return {L"STATIC", 0};
 }
 
-// Room for one line of text in a control `h` pixels high, as the Qt face reckons it.
-int text_room(Kind kind, int h, UINT dpi) {
-  switch (kind) {
-    case Kind::TextBox:
-    case Kind::Button:
-      return h - ::MulDiv(6, static_cast<int>(dpi), 96);
-    case Kind::Label:
-    case Kind::CheckBox:
-    case Kind::OptionButton:
-      return h;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace
 
 UINT dpi_of(HWND window) {
@@ -230,7 +215,7 @@ HFONT BuiltForm::font_for(const ControlDef& c, int height_px, int width_px) {
   HFONT font = make(lf.lfHeight);
   // The raster faces of the original snap to a cell that fits the control; a scalable
   // substitute shrinks the same way, and a box shows all the characters it takes.
-  const int room = text_room(c.kind, height_px, dpi_);
+  const int room = text_room(c.kind, height_px, ::MulDiv(6, static_cast<int>(dpi_), 96));
   HDC dc = ::GetDC(window_);
   for (int guard = 0; guard < 24 && font != nullptr; ++guard) {
     HGDIOBJ old = ::SelectObject(dc, font);

@@ -74,6 +74,22 @@ struct FormDef {
 std::string object_name(const char* name, int index = -1);
 std::string object_name(const ControlDef& c);
 
+// Room for one line of text in a control `h` pixels high, the same on every face: boxes and
+// buttons lose `edge` pixels to their frame and margins (6 at 96 dpi).
+constexpr int text_room(Kind kind, int h, int edge) {
+  switch (kind) {
+    case Kind::TextBox:
+    case Kind::Button:
+      return h - edge;
+    case Kind::Label:
+    case Kind::CheckBox:
+    case Kind::OptionButton:
+      return h;
+    default:
+      return 0;
+  }
+}
+
 inline constexpr int kTwipsPerPixel = 15;
 constexpr int to_pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
