@@ -73,7 +73,8 @@ struct ErrorCodes {
   int disk_full;
   int io;
   int access_denied;
-  int not_found;
+  int not_found;       // a folder on the way is missing
+  int missing_file;    // the folder is there, the file is not
   int bad_name;        // a path that is no CP932 text, or that the system refuses
   int is_directory;    // a folder stands at the file's name
   int read_only_file;  // the file itself is marked read-only

@@ -181,6 +181,7 @@ BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(wi
     if (c->kind == Kind::CheckBox || c->kind == Kind::OptionButton) {
       ::SendMessageW(built.hwnd, BM_SETCHECK, c->value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
     }
+    if (c->default_button) ::SendMessageW(window, DM_SETDEFID, built.id, 0);
     controls_.push_back(std::move(built));
   }
   for (const ControlDef& c : form.controls) {

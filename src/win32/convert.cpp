@@ -102,4 +102,11 @@ Refusal judge(std::wstring_view inserted) {
   return r;
 }
 
+std::wstring text_of(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 }  // namespace ui::win32

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <windows.h>
+
 #include "window/refusal.h"
 
 namespace ui::win32 {
@@ -18,6 +20,8 @@ std::optional<std::string> cp932(std::wstring_view text);
 // What CP932 cannot hold becomes "?".
 std::string cp932_shown(std::wstring_view text);
 std::wstring from_utf8(const char* utf8);
+// A window's or control's text as it stands.
+std::wstring text_of(HWND window);
 
 // What a single-line box refuses of an edit that would put `inserted` into it.
 Refusal judge(std::wstring_view inserted);

@@ -25,13 +25,6 @@ constexpr const wchar_t* kStateProperty = L"VsmBoxState";
 
 BoxState* state_of(HWND box) { return static_cast<BoxState*>(::GetPropW(box, kStateProperty)); }
 
-std::wstring text_of(HWND box) {
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(box)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(::GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 void refuse(HWND box, BoxState& st, const Refusal& r) {
   if (st.explaining) return;
   st.explaining = true;

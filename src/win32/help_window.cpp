@@ -67,9 +67,6 @@ INT_PTR CALLBACK HelpWindow::dialog_proc(HWND window, UINT message, WPARAM wp, L
     self->built_ = std::make_unique<BuiltForm>(FRM_HELP, window);
     self->text_ = self->built_->find("txt_help")->hwnd;
     ::SetWindowSubclass(self->text_, box_proc, kSubclassId, 0);
-    if (const BuiltControl* close = self->built_->find("cmd_close")) {
-      ::SendMessageW(window, DM_SETDEFID, close->id, 0);
-    }
     return FALSE;
   }
   auto* self = reinterpret_cast<HelpWindow*>(::GetWindowLongPtrW(window, DWLP_USER));

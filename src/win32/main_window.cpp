@@ -16,13 +16,6 @@ constexpr DWORD kMainStyle =
 
 COLORREF colorref(Rgb c) { return RGB(c.r, c.g, c.b); }
 
-std::wstring text_of(HWND control) {
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 }  // namespace
 
 MainWindow::MainWindow() : end_([] { ::PostQuitMessage(0); }) {
@@ -56,9 +49,6 @@ INT_PTR CALLBACK MainWindow::dialog_proc(HWND window, UINT message, WPARAM wp, L
     self->built_ = std::make_unique<BuiltForm>(FRM_MAIN, window);
     for (const BuiltControl& c : self->built_->controls()) {
       if (c.def->kind == Kind::TextBox) guard_input(c.hwnd);
-    }
-    for (const BuiltControl& c : self->built_->controls()) {
-      if (c.def->default_button) ::SendMessageW(window, DM_SETDEFID, c.id, 0);
     }
     // The first tab stop takes the focus, as the dialog would give it.
     ::SetFocus(::GetNextDlgTabItem(window, nullptr, FALSE));

@@ -1,7 +1,5 @@
 // The help window's load handler over the form interface.
 
-#include <cerrno>
-
 #include "platform/platform.h"
 #include "window/logic.h"
 
@@ -14,7 +12,7 @@ using platform::jp;
 std::string unreadable_text(const std::string& path, int error) {
   const std::string& what = jp(u8"ヘルプファイル");
   const std::string text =
-      error == platform::kErrors.not_found || error == ENOENT
+      error == platform::kErrors.missing_file
           ? what + jp(u8"「") + path + jp(u8"」が見つかりません。")
           : platform::file_failure_text(what, path, jp(u8"を読み込めませんでした。"), error);
   std::string lines;

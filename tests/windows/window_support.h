@@ -19,13 +19,6 @@ inline std::wstring class_of(HWND w) {
   return name;
 }
 
-inline std::wstring text_of(HWND w) {
-  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(w)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(::GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 // A visible dialog window (#32770) owned by `owner`, or nullptr.
 inline HWND owned_dialog(HWND owner) {
   struct Search {

@@ -29,7 +29,6 @@ using namespace ui;
 using namespace ui::win32;
 using test::sj;
 using wintest::post_key;
-using wintest::text_of;
 
 namespace {
 
