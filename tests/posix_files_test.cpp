@@ -1,7 +1,9 @@
 // File guarantees that rest on POSIX modes, processes and UTF-8 names.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,17 +88,36 @@ TEST_F(PosixFiles, AReplacedFileKeepsItsModeAndGroupAndOnlyANewOneIsOwnerOnly) {
   EXPECT_EQ(stat_of(nifterm / "fresh.lsc").mode, 0600u);
 }
 
-TEST_F(PosixFiles, ATemporaryOfARunningProcessSurvivesAnotherWriteAndGoesOnceItEnds) {
+TEST_F(PosixFiles, ATemporaryIsKeptWhileItsWriterHoldsItAndGoesOnceNobodyDoes) {
+  // Another run in the middle of its write: it holds its temporary locked.
+  const fs::path live = home.path() / ".vsm-999999-00112233aabbccdd.tmp";
+  test::write_file(live, "half written");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
   const pid_t writer = ::fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
-    ::pause();  // stands for another run of the program in the middle of its write
+    const int fd = ::open(live.c_str(), O_RDWR);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
     ::_exit(0);
   }
-  const fs::path live = home.path() / (".vsm-" + std::to_string(writer) + "-00112233aabbccdd.tmp");
-  test::write_file(live, "half written");
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  // Killed runs whose ids came back: one with this process's id, one with the live writer's.
+  const fs::path mine =
+      home.path() / (".vsm-" + std::to_string(::getpid()) + "-0123456789abcdef.tmp");
+  const fs::path reused =
+      home.path() / (".vsm-" + std::to_string(writer) + "-fedcba9876543210.tmp");
+  test::write_file(mine, "left by a killed run");
+  test::write_file(reused, "left by a killed run");
   save_settings();
   EXPECT_TRUE(fs::exists(live));
+  EXPECT_FALSE(fs::exists(mine));
+  EXPECT_FALSE(fs::exists(reused));
   ::kill(writer, SIGKILL);
   ::waitpid(writer, nullptr, 0);
   save_settings();

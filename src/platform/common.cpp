@@ -210,17 +210,15 @@ int attempt(fault::Call call, Op&& op) {
   return injected != 0 ? injected : op();
 }
 
-// Removes temporaries that killed runs of this program left in `dir`; a temporary of a
-// process that still runs is being written and stays.
+// Removes the temporaries that killed runs of this program left in `dir`. Whether one is still
+// being written is the system's to say (its writer holds it), not its process id's: ids are
+// reused, and a later run may get the id of the one that died.
 void remove_stale_temps(const std::string& dir) {
-  const long self = os::process_id();
   os::for_each_name(dir, [&](std::string_view name) {
-    if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return;
-    const std::string rest(name.substr(kTempPrefix.size()));
-    char* end = nullptr;
-    const long pid = std::strtol(rest.c_str(), &end, 10);
-    if (end == rest.c_str() || *end != '-' || pid <= 0 || pid == self) return;
-    if (os::process_is_gone(pid)) os::remove_file(dir + std::string(name));
+    if (name.size() > kTempPrefix.size() + kTempSuffix.size() && name.starts_with(kTempPrefix) &&
+        name.ends_with(kTempSuffix)) {
+      os::remove_unless_held(dir + std::string(name));
+    }
   });
 }
 
@@ -231,7 +229,9 @@ AtomicFile::AtomicFile(const std::string& path) : target_(path) {
     fail(kErrors.is_directory);
     return;
   }
-  if (const int e = os::check_path(target_); e != 0) {
+  // Refused before anything is written: a name the system cannot take, or a target that must
+  // not be replaced, would otherwise be found out only at the rename.
+  if (int e = os::check_path(target_); e != 0 || (e = os::refusal(target_)) != 0) {
     fail(e);
     return;
   }
@@ -242,7 +242,8 @@ AtomicFile::AtomicFile(const std::string& path) : target_(path) {
     char tag[17];
     std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
     const std::string temp = prefix + tag + std::string(kTempSuffix);
-    const int e = attempt(fault::Call::create, [&] { return os::create_exclusive(temp, handle_); });
+    const int e =
+        attempt(fault::Call::create, [&] { return os::create_exclusive(temp, handle_, hold_); });
     if (e == 0) {
       temp_ = temp;
       os::adopt_permissions(handle_, target_);
@@ -301,6 +302,7 @@ void AtomicFile::fail(int error_code) {
     os::remove_file(temp_);
     temp_.clear();
   }
+  release_hold();
   buffer_.clear();
 }
 
@@ -318,7 +320,9 @@ bool AtomicFile::commit() {
   const int closed = os::close(handle);
   e = attempt(fault::Call::close, [&] { return closed; });
   if (e == 0) e = os::refusal(target_);
-  if (e == 0) e = attempt(fault::Call::rename, [&] { return os::replace(temp_, target_); });
+  if (e == 0) {
+    e = attempt(fault::Call::rename, [&] { return os::replace(hold_, temp_, target_); });
+  }
   if (e != 0) {
     fail(e);
     return false;
@@ -326,9 +330,14 @@ bool AtomicFile::commit() {
   temp_.clear();
   committed_ = true;
   const std::string dir = directory_of(target_);
-  sync_error_ = attempt(fault::Call::sync_dir, [&] { return os::sync_directory(dir); });
+  sync_error_ = attempt(fault::Call::sync_dir, [&] { return os::sync_directory(hold_, dir); });
+  release_hold();
   remove_stale_temps(dir);
   return true;
+}
+
+void AtomicFile::release_hold() {
+  if (hold_ != -1) os::release(std::exchange(hold_, -1));
 }
 
 }  // namespace platform

@@ -14,25 +14,32 @@ namespace platform::os {
 
 std::FILE* open_for_reading(const std::string& path, int& error);
 
-// 0 when the system can name `path`; otherwise why not.
+// 0 when the system can name `path` and its file name fits the system's limit; otherwise why
+// not.
 int check_path(const std::string& path);
-// A new file that no other process opened, readable and writable by the owner only.
-int create_exclusive(const std::string& path, std::intptr_t& handle);
+// A new file that no other process opened, readable and writable by the owner only. `hold`
+// marks it as being written until release(hold), even after `handle` is closed: another run's
+// sweep leaves a held temporary alone, whatever its process id says.
+int create_exclusive(const std::string& path, std::intptr_t& handle, std::intptr_t& hold);
+void release(std::intptr_t hold);
 // Gives a new file the permissions (and owner and group, where allowed) of an existing target.
 void adopt_permissions(std::intptr_t handle, const std::string& target);
 int write_some(std::intptr_t handle, std::string_view bytes, std::size_t& written);
 int sync(std::intptr_t handle);
 int close(std::intptr_t handle);
-// Why `target` must not be replaced (it is read-only, or a folder), or 0.
+// Why `target` must not be replaced (it is read-only, a folder, or a name that the system
+// takes for another file), or 0.
 int refusal(const std::string& target);
-int replace(const std::string& from, const std::string& to);
-// Makes a rename in `dir` (empty: the current directory) durable.
-int sync_directory(const std::string& dir);
+// Renames the held temporary `from` over `to`.
+int replace(std::intptr_t hold, const std::string& from, const std::string& to);
+// Makes the rename of the held file into `dir` (empty: the current directory) durable.
+int sync_directory(std::intptr_t hold, const std::string& dir);
 void remove_file(const std::string& path);
+// Removes `path`, a temporary of this program, unless a writer still holds it.
+void remove_unless_held(const std::string& path);
 
 // Calls `each` with the names in `dir` (empty: the current directory) that are plain ASCII.
 void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each);
 long process_id();
-bool process_is_gone(long pid);
 
 }  // namespace platform::os

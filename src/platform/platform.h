@@ -80,6 +80,8 @@ struct ErrorCodes {
   int read_only_file;  // the file itself is marked read-only
   int cancelled;
   int exists;
+  int name_too_long;  // a file name longer than the system allows, or a path too long
+  int other_file;     // a name that the system resolves to another file (a Windows short name)
 };
 extern const ErrorCodes kErrors;
 
@@ -143,11 +145,13 @@ class AtomicFile final {
   void flush_buffer();
   void write_through(std::string_view bytes);
   void fail(int error_code);
+  void release_hold();
 
   std::string target_;
   std::string temp_;
   std::string buffer_;
   std::intptr_t handle_ = -1;
+  std::intptr_t hold_ = -1;  // keeps the temporary marked as being written, see os.h
   int error_ = 0;
   int sync_error_ = 0;
   bool committed_ = false;

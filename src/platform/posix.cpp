@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,8 +84,34 @@ bool is_regular(const std::string& native_path) {
   return ::stat(native_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// No errno has this value: a file whose mode gives nobody the right to write.
+// No errno has these values: a file whose mode gives nobody the right to write, and a name
+// that stands for another file (which no POSIX file system here makes).
 constexpr int kReadOnlyFile = 0x10000 + EACCES;
+constexpr int kOtherFile = 0x10000 + EEXIST;
+
+// The longest file name, in bytes of its UTF-8 form, that Linux file systems take.
+constexpr std::size_t kNameMax = 255;
+
+// The file name after the last '/' of a native path.
+std::string_view file_name_of(std::string_view native_path) {
+  const auto cut = native_path.rfind('/');
+  return cut == std::string_view::npos ? native_path : native_path.substr(cut + 1);
+}
+
+bool process_is_gone(long pid) {
+  if (pid <= 0 || pid > INT_MAX) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// For a file system without locks: the temporary ".vsm-PID-…" of a process that has ended.
+bool writer_is_gone(std::string_view name) {
+  const auto dash = name.find('-');
+  if (dash == std::string_view::npos) return false;
+  const std::string rest(name.substr(dash + 1));
+  char* end = nullptr;
+  const long pid = std::strtol(rest.c_str(), &end, 10);
+  return end != rest.c_str() && *end == '-' && process_is_gone(pid);
+}
 
 }  // namespace
 
@@ -109,7 +136,9 @@ const ErrorCodes kErrors = {.disk_full = ENOSPC,
                             .is_directory = EISDIR,
                             .read_only_file = kReadOnlyFile,
                             .cancelled = ECANCELED,
-                            .exists = EEXIST};
+                            .exists = EEXIST,
+                            .name_too_long = ENAMETOOLONG,
+                            .other_file = kOtherFile};
 
 std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
@@ -183,6 +212,13 @@ std::string describe_error(int error_code) {
     case EISDIR:
       japanese = u8"同じ名前のフォルダがあります";
       break;
+    case ENAMETOOLONG:
+      japanese = u8"ファイル名またはパスが長すぎます";
+      break;
+    case kOtherFile:
+      japanese = u8"別のファイルを指す名前です";
+      system_code = EEXIST;
+      break;
     default:
       japanese = u8"システムエラーが発生しました";
       break;
@@ -207,16 +243,46 @@ std::FILE* open_for_reading(const std::string& path, int& error) {
   return f;
 }
 
-int check_path(const std::string& path) { return native(path) ? 0 : EILSEQ; }
+int check_path(const std::string& path) {
+  auto n = native(path);
+  if (!n) return EILSEQ;
+  return file_name_of(*n).size() > kNameMax ? ENAMETOOLONG : 0;
+}
 
-int create_exclusive(const std::string& path, std::intptr_t& handle) {
+int create_exclusive(const std::string& path, std::intptr_t& handle, std::intptr_t& hold) {
   auto n = native(path);
   if (!n) return EILSEQ;
   const int fd = ::open(n->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
+  // The lock belongs to the open file, which a duplicate keeps open after the handle's close,
+  // through the rename. A sweep that locked the file between our open and our lock removes
+  // it: then this name is given up for a new one.
+  struct stat st {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    if (e == EWOULDBLOCK || e == EINTR) {
+      ::close(fd);
+      return EEXIST;
+    }
+    // A file system without locks: its sweeps go by the process id in the name.
+  }
+  if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    ::close(fd);
+    return EEXIST;
+  }
+  const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (kept < 0) {
+    const int e = errno;
+    ::unlink(n->c_str());
+    ::close(fd);
+    return e;
+  }
   handle = fd;
+  hold = kept;
   return 0;
 }
+
+void release(std::intptr_t hold) { ::close(static_cast<int>(hold)); }
 
 void adopt_permissions(std::intptr_t handle, const std::string& target) {
   auto n = native(target);
@@ -259,14 +325,14 @@ int refusal(const std::string& target) {
   return 0;
 }
 
-int replace(const std::string& from, const std::string& to) {
+int replace(std::intptr_t, const std::string& from, const std::string& to) {
   auto f = native(from);
   auto t = native(to);
   if (!f || !t) return EILSEQ;
   return ::rename(f->c_str(), t->c_str()) == 0 ? 0 : errno;
 }
 
-int sync_directory(const std::string& dir) {
+int sync_directory(std::intptr_t, const std::string& dir) {
   auto n = native_dir(dir);
   if (!n) return EILSEQ;
   const int fd = ::open(n->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -279,6 +345,26 @@ int sync_directory(const std::string& dir) {
 
 void remove_file(const std::string& path) {
   if (auto n = native(path)) ::unlink(n->c_str());
+}
+
+void remove_unless_held(const std::string& path) {
+  auto n = native(path);
+  if (!n) return;
+  const int fd = ::open(n->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    // Another user's temporary in a shared folder can be judged only by its process.
+    if (errno == EACCES && writer_is_gone(file_name_of(*n))) ::unlink(n->c_str());
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(n->c_str());
+    } else if (errno != EWOULDBLOCK && errno != EINTR && writer_is_gone(file_name_of(*n))) {
+      ::unlink(n->c_str());
+    }
+  }
+  ::close(fd);
 }
 
 void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each) {
@@ -296,11 +382,6 @@ void for_each_name(const std::string& dir, const std::function<void(std::string_
 }
 
 long process_id() { return static_cast<long>(::getpid()); }
-
-bool process_is_gone(long pid) {
-  if (pid <= 0 || pid > INT_MAX) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
 
 }  // namespace os
 

@@ -25,6 +25,8 @@ namespace {
 constexpr UINT kCp932 = 932;
 // ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack: the target is a folder.
 constexpr DWORD kErrorIsDirectory = 336;
+// A code of our own (the customer bit is set): a name that Windows resolves to another file.
+constexpr DWORD kErrorOtherFile = 0x20000001;
 
 std::optional<std::wstring> to_wide(UINT code_page, std::string_view in) {
   if (in.empty()) return std::wstring();
@@ -84,15 +86,6 @@ DWORD attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_
 bool is_regular(const std::wstring& path) {
   const DWORD a = attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool has_ended(DWORD pid) {
-  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
-  DWORD code = 0;
-  const bool gone = ::GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
-  ::CloseHandle(process);
-  return gone;
 }
 
 // Another process may hold the target briefly (a virus scanner, an indexer, an editor's
@@ -317,7 +310,9 @@ const ErrorCodes kErrors = {.disk_full = ERROR_DISK_FULL,
                             .is_directory = static_cast<int>(kErrorIsDirectory),
                             .read_only_file = ERROR_FILE_READ_ONLY,
                             .cancelled = ERROR_CANCELLED,
-                            .exists = ERROR_FILE_EXISTS};
+                            .exists = ERROR_FILE_EXISTS,
+                            .name_too_long = ERROR_FILENAME_EXCED_RANGE,
+                            .other_file = static_cast<int>(kErrorOtherFile)};
 
 namespace os {
 
@@ -354,7 +349,8 @@ int check_path(const std::string& path) {
   return wide_path(path) ? 0 : ERROR_NO_UNICODE_TRANSLATION;
 }
 
-int create_exclusive(const std::string& path, std::intptr_t& handle) {
+int create_exclusive(const std::string& path, std::intptr_t& handle, std::intptr_t& hold) {
+  hold = -1;
   auto w = wide_path(path);
   if (!w) return ERROR_NO_UNICODE_TRANSLATION;
   OwnerOnly security;
@@ -401,7 +397,9 @@ int refusal(const std::string& target) {
   return 0;
 }
 
-int replace(const std::string& from, const std::string& to) {
+void release(std::intptr_t) {}
+
+int replace(std::intptr_t, const std::string& from, const std::string& to) {
   auto f = wide_path(from);
   auto t = wide_path(to);
   if (!f || !t) return ERROR_NO_UNICODE_TRANSLATION;
@@ -421,11 +419,14 @@ int replace(const std::string& from, const std::string& to) {
 }
 
 // MOVEFILE_WRITE_THROUGH returns only once the move is on disk.
-int sync_directory(const std::string&) { return 0; }
+int sync_directory(std::intptr_t, const std::string&) { return 0; }
 
 void remove_file(const std::string& path) {
   if (auto w = wide_path(path)) ::DeleteFileW(w->c_str());
 }
+
+// A temporary that its writer holds open shares no deletion, so the delete fails.
+void remove_unless_held(const std::string& path) { remove_file(path); }
 
 void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each) {
   auto pattern = wide_path(dir + "*");
@@ -449,11 +450,6 @@ void for_each_name(const std::string& dir, const std::function<void(std::string_
 }
 
 long process_id() { return static_cast<long>(::GetCurrentProcessId()); }
-
-bool process_is_gone(long pid) {
-  if (pid <= 0 || static_cast<unsigned long>(pid) > MAXDWORD) return false;
-  return has_ended(static_cast<DWORD>(pid));
-}
 
 }  // namespace os
 
