@@ -216,24 +216,85 @@ TEST_F(ScriptTest, AFailedWriteIsToldAndKeepsTheOldFile) {
 }
 
 TEST_F(ScriptTest, UnusableScriptNamesAreRefusedWithoutTouchingAnything) {
-  const char* const names[] = {"",    "a/b",  "a\\b", "a:b",  "a*b",  "a?b",   "a\"b",   "a<b",
-                               "a>b", "a|b",  "a\tb", "\x7f", "CON",  "con",   "Prn",    "aux",
-                               "NUL", "COM1", "com9", "LPT1", "lpt9", "CON.x", "nul .y", "..\\x"};
-  for (const char* name : names) {
+  // Each refusal gives the reason that fits the name.
+  const char8_t* const empty = u8"スクリプト名を入力して下さい。";
+  const char8_t* const reserved = u8"は使えません";
+  const char8_t* const control = u8"制御文字が含まれています";
+  const char8_t* const device = u8"装置名";
+  const struct {
+    const char* name;
+    const char8_t* reason;
+  } cases[] = {
+      {"", empty},       {"a/b", reserved},  {"a\\b", reserved},  {"a:b", reserved},
+      {"a*b", reserved}, {"a?b", reserved},  {"a\"b", reserved},  {"a<b", reserved},
+      {"a>b", reserved}, {"a|b", reserved},  {"..\\x", reserved}, {"a\tb", control},
+      {"\x7f", control}, {"a\x7f", control}, {"\x1b", control},   {"CON", device},
+      {"con", device},   {"Prn", device},    {"aux", device},     {"NUL", device},
+      {"COM1", device},  {"com9", device},   {"LPT1", device},    {"lpt9", device},
+      {"CON.x", device}, {"nul .y", device},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.name)));
     messages.clear();
-    Settings.script_name = name;
-    EXPECT_FALSE(generate_script()) << '"' << name << '"';
-    EXPECT_EQ(messages.size(), 1u) << '"' << name << '"';
+    Settings.script_name = c.name;
+    EXPECT_FALSE(generate_script());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(test::sj(c.reason)), std::string::npos)
+        << platform::cp932_to_utf8_shown(messages[0]);
     EXPECT_EQ(focus_requests, 0);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(nifterm), fs::directory_iterator()), 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
-  // An empty name asks for one rather than for another.
-  messages.clear();
-  Settings.script_name.clear();
-  generate_script();
+}
+
+TEST_F(ScriptTest, ANameLongerThanTheSystemTakesIsRefusedBeforeAnythingIsWritten) {
+  // The limit is 255 bytes of the UTF-8 name on Linux, 255 UTF-16 units on Windows.
+  const std::string longest(255 - 4, 'a');
+  Settings.script_name = longest;
+  ASSERT_TRUE(generate_script()) << (messages.empty() ? "" : messages[0]);
+  EXPECT_TRUE(fs::exists(nifterm / (longest + ".lsc")));
+  const struct {
+    std::string name;
+    bool too_long;
+  } cases[] = {
+      {std::string(256 - 4, 'a'), true},
+      {std::string(300, 'b'), true},
+      // 85 characters: 174 bytes in CP932, 89 UTF-16 units, but 259 bytes in UTF-8.
+      {[] {
+         std::string name;
+         for (int i = 0; i < 85; ++i) name += test::sj(u8"表");
+         return name;
+       }(),
+       !test::kWindows},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    messages.clear();
+    Settings.script_name = c.name;
+    const auto before = std::distance(fs::directory_iterator(nifterm), fs::directory_iterator());
+    EXPECT_EQ(generate_script(), !c.too_long);
+    if (!c.too_long) continue;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(test::sj(u8"ファイル名またはパスが長すぎます")), std::string::npos)
+        << platform::cp932_to_utf8_shown(messages[0]);
+    EXPECT_EQ(std::distance(fs::directory_iterator(nifterm), fs::directory_iterator()), before);
+  }
+}
+
+TEST_F(ScriptTest, AFolderWithoutItsFinalSeparatorGetsTheScriptInsideIt) {
+  const std::string typed = home.dir() + "nifterm";  // as hand-edited into the settings file
+  Settings.nifterm_dir = typed;
+  test::write_file(home.path() / "niftermosterlin.lsc", "a file beside the folder");
+  ASSERT_TRUE(generate_script());
+  EXPECT_EQ(test::read_file(script()).substr(0, 4), "//\x81\xA1");
+  EXPECT_EQ(test::read_file(home.path() / "niftermosterlin.lsc"), "a file beside the folder");
+  EXPECT_EQ(Settings.nifterm_dir, typed);
+  // The test for nifterm.exe looks in the same folder.
+  fs::remove(nifterm / "nifterm.exe");
+  test::write_file(home.path() / "niftermnifterm.exe", "");
+  EXPECT_FALSE(generate_script());
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], test::sj(u8"スクリプト名を入力して下さい。"));
+  EXPECT_EQ(messages[0], test::sj(u8"Nifterm の位置を正しく設定して下さい"));
 }
 
 TEST_F(ScriptTest, UsualNamesAreAccepted) {

@@ -103,9 +103,12 @@ TEST(Scriptgen, ThePressGoesThroughTheControls) {
 TEST(FolderNames, AProgramFolderCp932CannotNameIsToldAndNothingIsWrittenAnywhere) {
   test::TempDir base;
   const fs::path unnamed = base.path() / u8"ᄡ";
+  // What a lossy conversion could make of the name instead: its look-alike, and "?".
   const fs::path sibling = base.path() / u8"痲｡";
+  const fs::path question = base.path() / "?";
   fs::create_directory(unnamed);
   fs::create_directory(sibling);
+  fs::create_directory(question);
   ASSERT_EQ(std::string("\xE1\x84\xA1"), unnamed.filename().string());
 
   fs::copy_file(VSM_PATHS_PROBE, unnamed / "paths_probe");
@@ -115,12 +118,14 @@ TEST(FolderNames, AProgramFolderCp932CannotNameIsToldAndNothingIsWrittenAnywhere
   EXPECT_NE(probe.output.find("扱えない文字が含まれています"), std::string::npos);
   EXPECT_EQ(entries(unnamed), 1u);  // the probe alone
   EXPECT_EQ(entries(sibling), 0u);
+  EXPECT_EQ(entries(question), 0u);
 
   const CommandResult gen = run_scriptgen(quoted(unnamed));
   EXPECT_EQ(gen.status, 1) << gen.output;
   EXPECT_NE(gen.output.find("扱えない文字が含まれています"), std::string::npos) << gen.output;
   EXPECT_EQ(entries(unnamed), 1u);
   EXPECT_EQ(entries(sibling), 0u);
+  EXPECT_EQ(entries(question), 0u);
 }
 
 }  // namespace

@@ -138,6 +138,69 @@ TEST_F(SettingsFileTest, LineEndsOfEveryKindAreAccepted) {
   EXPECT_EQ(Settings.script_name, "last");
 }
 
+TEST_F(SettingsFileTest, AFileMarkedAsUtf8IsReadAsTypedAndSavedBackInCp932) {
+  Settings.nifty_password = "kept";
+  // As an editor saves it in "UTF-8 with BOM": every text in UTF-8, the mark first.
+  std::string file = "\xEF\xBB\xBFMN150 = 1\r\n";
+  file += reinterpret_cast<const char*>(u8"NIFTERM = C:\\ソフト\\表計算\\\r\n");
+  file += reinterpret_cast<const char*>(u8"SCRIPTNAME = ｽｸﾘﾌﾟﾄ\r\n");
+  file += "MIDOKUNUM = 7\r\n";
+  file += "MAINICHI = " +
+          platform::cp932_to_utf8([] {
+            std::string id = test::sj(u8"ＩＤ名");
+            return text_codec(id, 0);
+          }())
+              .value() +
+          "\r\n";
+  file += reinterpret_cast<const char*>(u8"ZAURUS = \u00e9t\u00e9\r\n");  // no CP932 form: kept
+  file +=
+      "SCRIPTTYPE = \xFF"
+      "1\r\n";  // no UTF-8 text: the field is kept
+  load(file);
+  EXPECT_EQ(Settings.use_mn150, 1);
+  EXPECT_EQ(Settings.nifterm_dir, test::sj(u8"C:\\ソフト\\表計算\\"));
+  EXPECT_EQ(Settings.script_name, test::sj(u8"ｽｸﾘﾌﾟﾄ"));
+  EXPECT_EQ(Settings.read_count, 7);
+  EXPECT_EQ(Settings.nifty_id, test::sj(u8"ＩＤ名"));
+  EXPECT_EQ(Settings.nifty_password, "kept");
+  EXPECT_EQ(Settings.script_type, 0);
+  EXPECT_TRUE(messages.empty());
+  save_settings();
+  const std::string saved = test::read_file(ini());
+  EXPECT_EQ(saved.substr(0, 11), "MN150 = 1\r\n");
+  EXPECT_NE(saved.find("NIFTERM = " + test::sj(u8"C:\\ソフト\\表計算\\") + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(saved.find("SCRIPTNAME = " + test::sj(u8"ｽｸﾘﾌﾟﾄ") + "\r\n"), std::string::npos);
+  // Without the mark, the same bytes are CP932 and the UTF-8 text is no key's business.
+  Settings = SettingsRecord{};
+  load(file.substr(3));
+  EXPECT_EQ(Settings.use_mn150, 1);
+  EXPECT_NE(Settings.script_name, test::sj(u8"ｽｸﾘﾌﾟﾄ"));
+}
+
+TEST_F(SettingsFileTest, AFileNamedInAnotherLetterCaseIsReadAndReplacedUnderItsName) {
+  const fs::path lower = home.path() / "talvenko.ini";
+  test::write_file(lower, "MIDOKUNUM = 7\r\n");
+  set_app_dir(home.dir());  // as at start-up
+  load_settings();
+  EXPECT_EQ(Settings.read_count, 7);
+  Settings.read_count = 8;
+  save_settings();
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(fs::directory_iterator(home.path())->path().filename(), "talvenko.ini");
+  EXPECT_NE(test::read_file(lower).find("MIDOKUNUM =  8\r\n"), std::string::npos);
+  if (test::kWindows) return;  // one folder cannot hold both names there
+  // Where both are there, the exact name wins and the other is left alone.
+  test::write_file(ini(), "MIDOKUNUM = 5\r\n");
+  set_app_dir(home.dir());
+  load_settings();
+  EXPECT_EQ(Settings.read_count, 5);
+  save_settings();
+  EXPECT_NE(test::read_file(ini()).find("MIDOKUNUM =  5\r\n"), std::string::npos);
+  EXPECT_NE(test::read_file(lower).find("MIDOKUNUM =  8\r\n"), std::string::npos);
+}
+
 TEST_F(SettingsFileTest, MalformedBytesNeitherCrashNorLeakIntoOtherFields) {
   std::string file = "SCRIPTNAME = a\x81\r\n";  // a lone lead byte before the line end
   file += std::string("MAINICHI = \x82", 12) + "\r\n";

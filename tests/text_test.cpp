@@ -87,6 +87,32 @@ TEST(Text, LastSeparatorCountsWholeCharacters) {
   EXPECT_EQ(last_separator(test::sj(u8"表"), '\\'), std::string::npos);
 }
 
+TEST(Text, FolderPrefixEndsAFolderWithOneSeparator) {
+  const struct {
+    const char8_t* dir;
+    char separator;
+    const char8_t* prefix;
+  } cases[] = {
+      {u8"C:\\t\\nif", '\\', u8"C:\\t\\nif\\"},
+      {u8"C:\\t\\nif\\", '\\', u8"C:\\t\\nif\\"},
+      {u8"C:/t/nif/", '\\', u8"C:/t/nif/"},  // Windows takes '/' as well
+      {u8"C:/t/nif", '\\', u8"C:/t/nif\\"},
+      {u8"C:\\ソ", '\\', u8"C:\\ソ\\"},  // ソ ends in the backslash's byte
+      {u8"C:\\", '\\', u8"C:\\"},
+      {u8"C:", '\\', u8"C:"},  // the drive's current folder, not its root
+      {u8"", '\\', u8""},
+      {u8"/x/nif", '/', u8"/x/nif/"},
+      {u8"/x/nif/", '/', u8"/x/nif/"},
+      {u8"/x/nif\\", '/', u8"/x/nif\\/"},  // a backslash is a name's character on POSIX
+      {u8"/", '/', u8"/"},
+      {u8"", '/', u8""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folder_prefix(test::sj(c.dir), c.separator), test::sj(c.prefix))
+        << reinterpret_cast<const char*>(c.dir);
+  }
+}
+
 TEST(Paths, AppDirGetsExactlyOneSeparator) {
   const char sep = platform::kDirSeparator;
   const std::string root = sep == '\\' ? "C:\\" : "/";

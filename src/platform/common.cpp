@@ -85,6 +85,19 @@ std::string file_failure_text(std::string_view what, const std::string& path,
   return text;
 }
 
+std::optional<std::string> name_in_any_case(const std::string& dir, const std::string& name) {
+  std::optional<std::string> found;
+  bool exact = false;
+  os::for_each_name(dir, [&](std::string_view listed) {
+    if (exact || !ascii_iequal(listed, name)) return;
+    if (listed != name && found) return;
+    if (!file_exists(dir + std::string(listed))) return;
+    found = std::string(listed);
+    exact = listed == name;
+  });
+  return found;
+}
+
 // --- The fault seam ---
 
 namespace fault {

@@ -68,6 +68,11 @@ bool file_exists(const std::string& path);
 // On case-insensitive file systems this is the same as file_exists(dir + name).
 bool file_exists_any_case(const std::string& dir, const std::string& name);
 
+// The name of the regular file in `dir` whose name equals the plain ASCII `name` without regard
+// to case: `name` itself when that file is there, else the first other such name the folder
+// lists; nothing when there is none.
+std::optional<std::string> name_in_any_case(const std::string& dir, const std::string& name);
+
 // The system's codes (errno values; Win32 error codes on Windows) that the program names.
 struct ErrorCodes {
   int disk_full;

@@ -229,7 +229,10 @@ std::string script_name_problem(const std::string& name) {
 }
 
 bool generate_script() {
-  if (!platform::file_exists_any_case(Settings.nifterm_dir, "nifterm.exe")) {
+  // A folder typed without its final separator still names that folder: the test for
+  // nifterm.exe and the script must be in the same place.
+  const std::string folder = folder_prefix(Settings.nifterm_dir, platform::kDirSeparator);
+  if (!platform::file_exists_any_case(folder, "nifterm.exe")) {
     ui::message_box(jp(u8"Nifterm の位置を正しく設定して下さい"));
     ui::move_focus("cmd_nifterm");
     return false;
@@ -250,7 +253,7 @@ bool generate_script() {
     ui::message_box(jp(u8"文字コードを変換できないため、\nスクリプトを作成しませんでした。"));
     return false;
   }
-  const std::string path = Settings.nifterm_dir + Settings.script_name + ".lsc";
+  const std::string path = folder + Settings.script_name + ".lsc";
   platform::AtomicFile out(path);
   write_head(out);
   const std::string read_one = conference_group("RR");

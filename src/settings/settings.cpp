@@ -11,13 +11,12 @@ std::string ini_path;
 void dimension_news_selected() { Settings.news_selected.fill(0); }
 
 void set_app_dir(const std::string& dir) {
-  app_dir = dir;
   // Counted by characters: a two-byte character ending in the separator's byte is no separator.
-  const std::size_t last = last_separator(app_dir, platform::kDirSeparator);
-  if (app_dir.empty() || last != app_dir.size() - 1) {
-    app_dir += platform::kDirSeparator;
-  }
-  ini_path = app_dir + kSettingsFileName;
+  app_dir = folder_prefix(dir, platform::kDirSeparator);
+  // A settings file copied from Windows may have its name in another letter case; it is read
+  // and replaced under that name, and the exact name wins where both are there.
+  ini_path =
+      app_dir + platform::name_in_any_case(app_dir, kSettingsFileName).value_or(kSettingsFileName);
 }
 
 void init_paths() {

@@ -226,7 +226,22 @@ void load_settings() {
   if (!platform::file_exists(ini_path) && !write_settings_file()) return;
   platform::LineReader in(ini_path);
   std::string line;
-  while (in.next(line)) read_line(line);
+  // An editor's "UTF-8 with BOM" marks the file as UTF-8: its lines are taken as if typed, in
+  // CP932, and a line CP932 cannot hold leaves its field as it was. The next save writes the
+  // program's own form.
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  bool utf8 = false;
+  for (bool first = true; in.next(line); first = false) {
+    if (first && line.starts_with(kUtf8Mark)) {
+      utf8 = true;
+      line.erase(0, kUtf8Mark.size());
+    }
+    if (!utf8) {
+      read_line(line);
+    } else if (const auto converted = platform::utf8_to_cp932(line)) {
+      read_line(*converted);
+    }
+  }
   if (in.error() != 0) {
     unreadable_file = ini_path;
     ui::message_box(settings_failure(u8"を読み込めませんでした。", in.error()) +

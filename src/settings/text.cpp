@@ -119,3 +119,16 @@ std::string directory_part(std::string_view path, char separator) {
   if (cut == std::string_view::npos) return {};
   return Trim(path.substr(0, cut + 1));
 }
+
+std::string folder_prefix(std::string_view dir, char separator) {
+  std::string prefix(dir);
+  if (prefix.empty()) return prefix;
+  const bool windows = separator == '\\';
+  const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (windows && prefix.size() == 2 && prefix[1] == ':' && is_letter(prefix[0])) return prefix;
+  const std::size_t end = prefix.size() - 1;
+  if (last_separator(prefix, separator) == end) return prefix;
+  if (windows && last_separator(prefix, '/') == end) return prefix;
+  prefix += separator;
+  return prefix;
+}

@@ -38,3 +38,9 @@ std::size_t last_separator(std::string_view path, char separator);
 // The path cut after its last separator, so a directory keeps its trailing separator and the
 // file name goes; empty when there is no separator.
 std::string directory_part(std::string_view path, char separator);
+
+// `dir` as the start of the paths of the files in it: a final separator is added when it names
+// a folder without one. Empty (the current directory) stays empty, and so does a Windows drive
+// alone ("C:", the drive's current folder), which a separator would turn into its root. On
+// Windows '/' counts as a separator too.
+std::string folder_prefix(std::string_view dir, char separator);
