@@ -11,7 +11,7 @@
 
 struct SettingsRecord {
   double use_mn150 = 0;     // non-zero: the 150-character newspaper; set only by the file
-  std::string nifterm_dir;  // with its trailing separator, or empty
+  std::string nifterm_dir;  // as chosen, with its final separator; as typed; or empty
   std::array<std::int16_t, 19> news_selected{};  // elements 1 to 18; 0 is never used
   std::int16_t script_type = 0;                  // 0: log in again afterwards; otherwise log off
   std::int16_t read_mode = 1;  // 0: all unread items; otherwise the newest read_count
