@@ -12,10 +12,10 @@
 #include <string>
 
 #include "bench_support.h"
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "script/script.h"
 #include "settings/settings.h"
-#include "window/user.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +90,7 @@ BENCHMARK(BM_DurableWriteFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Us
 }  // namespace
 
 int main(int argc, char** argv) {
-  ui::set_message_handler([](const std::string&) {});
+  platform::set_message_handler([](const std::string&) {});
   const int status =
       bench::run_with_ratios(argc, argv,
                              {{"BM_LargestScript/min_time:2.000/real_time",

@@ -109,10 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoldenScriptTest, ::testing::ValuesIn(kGoldenCas
 TEST_F(ScriptTest, MissingNiftermIsRefusedBeforeAnythingIsWritten) {
   fs::remove(nifterm / "nifterm.exe");
   test::write_file(script(), "old");
-  EXPECT_FALSE(generate_script());
+  ScriptRefusal why = ScriptRefusal::none;
+  EXPECT_FALSE(generate_script(&why));
+  EXPECT_EQ(why, ScriptRefusal::nifterm_missing);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], test::sj(u8"Nifterm の位置を正しく設定して下さい"));
-  EXPECT_EQ(focus_requests, 1);
   EXPECT_EQ(test::read_file(script()), "old");
 }
 
@@ -148,8 +149,9 @@ TEST_F(ScriptTest, NiftermIsFoundInAnyLetterCase) {
 TEST_F(ScriptTest, ADirectoryNamedLikeNiftermDoesNotCount) {
   fs::remove(nifterm / "nifterm.exe");
   fs::create_directory(nifterm / "nifterm.exe");
-  EXPECT_FALSE(generate_script());
-  EXPECT_EQ(focus_requests, 1);
+  ScriptRefusal why = ScriptRefusal::none;
+  EXPECT_FALSE(generate_script(&why));
+  EXPECT_EQ(why, ScriptRefusal::nifterm_missing);
 }
 
 TEST_F(ScriptTest, RunningTwiceReplacesTheFileWhole) {
@@ -204,7 +206,9 @@ TEST_F(ScriptTest, AFailedWriteIsToldAndKeepsTheOldFile) {
   // A directory in the way of the rename: the write itself succeeds, the replacement fails.
   fs::create_directory(script());
   test::write_file(script() / "inside", "old");
-  EXPECT_FALSE(generate_script());
+  ScriptRefusal why = ScriptRefusal::none;
+  EXPECT_FALSE(generate_script(&why));
+  EXPECT_EQ(why, ScriptRefusal::not_written);
   ASSERT_EQ(messages.size(), 1u);
   const std::string path = Settings.nifterm_dir + "osterlin.lsc";
   const std::string expected =
@@ -237,11 +241,12 @@ TEST_F(ScriptTest, UnusableScriptNamesAreRefusedWithoutTouchingAnything) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.name)));
     messages.clear();
     Settings.script_name = c.name;
-    EXPECT_FALSE(generate_script());
+    ScriptRefusal why = ScriptRefusal::none;
+    EXPECT_FALSE(generate_script(&why));
+    EXPECT_EQ(why, ScriptRefusal::unusable_value);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(test::sj(c.reason)), std::string::npos)
         << platform::cp932_to_utf8_shown(messages[0]);
-    EXPECT_EQ(focus_requests, 0);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(nifterm), fs::directory_iterator()), 1);
   EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "window/user.h"
 
 namespace test {
 
@@ -62,18 +62,11 @@ class CoreFixture {
   CoreFixture() {
     Settings = SettingsRecord{};
     set_app_dir(home.dir());
-    ui::set_message_handler([this](const std::string& t) { messages.push_back(t); });
-    ui::set_focus_handler([this](const std::string& control) {
-      if (control == "cmd_nifterm") ++focus_requests;
-    });
+    platform::set_message_handler([this](const std::string& t) { messages.push_back(t); });
   }
-  ~CoreFixture() {
-    ui::set_message_handler(nullptr);
-    ui::set_focus_handler(nullptr);
-  }
+  ~CoreFixture() { platform::set_message_handler(nullptr); }
   TempDir home;
   std::vector<std::string> messages;
-  int focus_requests = 0;
 };
 
 // As CoreFixture, with a Nifterm directory in the program directory that nifterm_dir names.

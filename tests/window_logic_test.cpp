@@ -66,7 +66,7 @@ TEST_F(WindowLogic, AWrongNiftermDirectoryGivesTwoMessagesAndTheFocusToItsButton
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0], test::sj(u8"Nifterm の位置を正しく設定して下さい"));
   EXPECT_EQ(messages[1], test::sj(u8"スクリプトは作成されませんでした"));
-  EXPECT_EQ(focus_requests, 1);
+  EXPECT_EQ(form.focused, "cmd_nifterm");
 }
 
 TEST_F(WindowLogic, ACountOutsideSixteenBitsIsWarnedOnceAndTheKeptCountShown) {

@@ -7,10 +7,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "settings/text.h"
-#include "window/user.h"
 
 namespace {
 
@@ -228,30 +228,34 @@ std::string script_name_problem(const std::string& name) {
   return {};
 }
 
-bool generate_script() {
+bool generate_script(ScriptRefusal* why) {
+  const auto refused = [why](ScriptRefusal reason) {
+    if (why != nullptr) *why = reason;
+    return false;
+  };
+  if (why != nullptr) *why = ScriptRefusal::none;
   // A folder typed without its final separator still names that folder: the test for
   // nifterm.exe and the script must be in the same place.
   const std::string folder = folder_prefix(Settings.nifterm_dir, platform::kDirSeparator);
   if (!platform::file_exists_any_case(folder, "nifterm.exe")) {
-    ui::message_box(jp(u8"Nifterm の位置を正しく設定して下さい"));
-    ui::move_focus("cmd_nifterm");
-    return false;
+    platform::message_box(jp(u8"Nifterm の位置を正しく設定して下さい"));
+    return refused(ScriptRefusal::nifterm_missing);
   }
   if (const std::string problem = script_name_problem(Settings.script_name); !problem.empty()) {
-    ui::message_box(problem);
-    return false;
+    platform::message_box(problem);
+    return refused(ScriptRefusal::unusable_value);
   }
   // A line break in a value would split its send line; nothing reaches the file then.
   if (const auto field = field_with_control_character()) {
-    ui::message_box(jp(u8"「") + *field +
-                    jp(u8"」に改行などの制御文字が含まれているため、\n"
-                       u8"スクリプトを作成しませんでした。"));
-    return false;
+    platform::message_box(jp(u8"「") + *field +
+                          jp(u8"」に改行などの制御文字が含まれているため、\n"
+                             u8"スクリプトを作成しませんでした。"));
+    return refused(ScriptRefusal::unusable_value);
   }
   // The script's own Japanese lines would otherwise go out unconverted.
   if (!platform::converter_works()) {
-    ui::message_box(jp(u8"文字コードを変換できないため、\nスクリプトを作成しませんでした。"));
-    return false;
+    platform::message_box(jp(u8"文字コードを変換できないため、\nスクリプトを作成しませんでした。"));
+    return refused(ScriptRefusal::not_written);
   }
   const std::string path = folder + Settings.script_name + ".lsc";
   platform::AtomicFile out(path);
@@ -271,13 +275,13 @@ bool generate_script() {
   write_tail(out);
   const std::string& what = jp(u8"スクリプト");
   if (!out.commit()) {
-    ui::message_box(
+    platform::message_box(
         platform::file_failure_text(what, path, jp(u8"を書き込めませんでした。"), out.error()));
-    return false;
+    return refused(ScriptRefusal::not_written);
   }
   // The script is in place; only its durability against a power loss is in doubt.
   if (out.sync_error() != 0) {
-    ui::message_box(platform::file_failure_text(
+    platform::message_box(platform::file_failure_text(
         what, path,
         jp(u8"は書き込みましたが、ディスクへの書き込みを\n確定できませんでした。"
            u8"すぐに電源が切れると、\n失われることがあります。"),

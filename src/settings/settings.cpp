@@ -1,8 +1,8 @@
 #include "settings/settings.h"
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "settings/text.h"
-#include "window/user.h"
 
 SettingsRecord Settings;
 std::string app_dir;
@@ -30,11 +30,11 @@ void init_paths() {
   ini_path.clear();
   using platform::jp;
   if (!platform::converter_works()) {
-    ui::message_box(jp(u8"文字コードを変換できないため、設定は保存されません。"));
+    platform::message_box(jp(u8"文字コードを変換できないため、設定は保存されません。"));
     return;
   }
-  ui::message_box(jp(u8"このプログラムのフォルダ「") + shown +
-                  jp(u8"」の名前には、\nこのプログラムで扱えない文字が含まれています。\n"
-                     u8"設定は保存されません。\nプログラムを、日本語と英数字だけの名前の"
-                     u8"\nフォルダに移して下さい。"));
+  platform::message_box(jp(u8"このプログラムのフォルダ「") + shown +
+                        jp(u8"」の名前には、\nこのプログラムで扱えない文字が含まれています。\n"
+                           u8"設定は保存されません。\nプログラムを、日本語と英数字だけの名前の"
+                           u8"\nフォルダに移して下さい。"));
 }

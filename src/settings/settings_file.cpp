@@ -4,10 +4,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "settings/text.h"
-#include "window/user.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ std::optional<std::string> save_refusal() {
 // Writes the file; true when the new file is in place.
 bool write_settings_file() {
   if (const auto refusal = save_refusal()) {
-    ui::message_box(*refusal);
+    platform::message_box(*refusal);
     return false;
   }
   platform::AtomicFile out(ini_path);
@@ -141,11 +141,11 @@ bool write_settings_file() {
     }
   }
   if (!out.commit()) {
-    ui::message_box(settings_failure(u8"を保存できませんでした。", out.error()));
+    platform::message_box(settings_failure(u8"を保存できませんでした。", out.error()));
     return false;
   }
   if (out.sync_error() != 0) {
-    ui::message_box(
+    platform::message_box(
         settings_failure(u8"は保存しましたが、ディスクへの書き込みを\n確定できませんでした。"
                          u8"すぐに電源が切れると、\n変更が失われることがあります。",
                          out.sync_error()));
@@ -244,8 +244,8 @@ void load_settings() {
   }
   if (in.error() != 0) {
     unreadable_file = ini_path;
-    ui::message_box(settings_failure(u8"を読み込めませんでした。", in.error()) +
-                    platform::jp(u8"\nこのファイルは上書きしません。ファイルのアクセス権を\n"
-                                 u8"直してから、プログラムを起動し直して下さい。"));
+    platform::message_box(settings_failure(u8"を読み込めませんでした。", in.error()) +
+                          platform::jp(u8"\nこのファイルは上書きしません。ファイルのアクセス権を\n"
+                                       u8"直してから、プログラムを起動し直して下さい。"));
   }
 }

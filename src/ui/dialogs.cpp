@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "ui/cp932.h"
-#include "window/user.h"
 
 namespace ui {
 namespace {
@@ -59,7 +59,7 @@ QMessageBox* make_message_box(QWidget* parent, const QString& text) {
 }
 
 void install_message_box() {
-  ui::set_message_handler([](const std::string& cp932_text) {
+  platform::set_message_handler([](const std::string& cp932_text) {
     std::unique_ptr<QMessageBox> box(
         make_message_box(QApplication::activeWindow(), from_cp932(cp932_text)));
     box->exec();

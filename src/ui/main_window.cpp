@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "script/script.h"
 #include "settings/text.h"
@@ -19,7 +20,6 @@
 #include "ui/help_window.h"
 #include "ui/widgets.h"
 #include "window/refusal.h"
-#include "window/user.h"
 
 namespace ui {
 namespace {
@@ -66,7 +66,7 @@ void explain_refusal(QLineEdit* box, const Refusal& refusal) {
   box->setProperty("refusalPending", true);
   QTimer::singleShot(0, box, [box, refusal] {
     box->setProperty("refusalPending", false);
-    ui::message_box(refusal_message(refusal));
+    platform::message_box(refusal_message(refusal));
   });
 }
 
@@ -90,10 +90,9 @@ MainWindow::MainWindow(QWidget* parent)
               [box](const Refusal& refusal) { explain_refusal(box, refusal); });
     }
   }
-  set_focus_handler([this](const std::string& c) { set_focus(c); });
 }
 
-MainWindow::~MainWindow() { set_focus_handler(nullptr); }
+MainWindow::~MainWindow() = default;
 
 void MainWindow::load(const std::function<void()>& compute_paths) {
   main_load(*this, compute_paths);

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/message.h"
 #include "win32/convert.h"
-#include "window/user.h"
 
 namespace ui::win32 {
 namespace {
@@ -47,7 +47,7 @@ FileChoice real_file_dialog(HWND owner, const FileRequest& request) {
 }  // namespace
 
 void install_message_box(std::function<HWND()> owner) {
-  ui::set_message_handler([owner = std::move(owner)](const std::string& cp932_text) {
+  platform::set_message_handler([owner = std::move(owner)](const std::string& cp932_text) {
     ::MessageBoxW(owner ? owner() : nullptr, wide_shown(cp932_text).c_str(), kAppTitle, MB_OK);
   });
 }

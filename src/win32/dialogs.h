@@ -1,7 +1,7 @@
 #pragma once
 
 // The modal boxes of the program behind small seams, so tests answer them from a script: the
-// file-open dialog here, the message box through ui::set_message_handler.
+// file-open dialog here, the message box through platform::set_message_handler.
 
 #include <windows.h>
 

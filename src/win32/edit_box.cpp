@@ -2,9 +2,9 @@
 
 #include <commctrl.h>
 
+#include "platform/message.h"
 #include "win32/convert.h"
 #include "window/refusal.h"
-#include "window/user.h"
 
 namespace ui::win32 {
 namespace {
@@ -101,7 +101,7 @@ LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR
       break;
     case kExplain:
       st.explaining = false;
-      ui::message_box(refusal_message(st.refusal));
+      platform::message_box(refusal_message(st.refusal));
       return 0;
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(box, box_proc, kSubclassId);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/message.h"
 #include "win32/convert.h"
 #include "win32/dialogs.h"
 #include "win32/edit_box.h"
 #include "win32/help_window.h"
-#include "window/user.h"
 
 namespace ui::win32 {
 namespace {
@@ -26,11 +26,9 @@ MainWindow::MainWindow() : end_([] { ::PostQuitMessage(0); }) {
     ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
-  set_focus_handler([this](const std::string& c) { set_focus(c); });
 }
 
 MainWindow::~MainWindow() {
-  set_focus_handler(nullptr);
   if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
   built_.reset();
   ::DeleteObject(back_);

@@ -2,16 +2,17 @@
 
 #include "window/logic.h"
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "script/script.h"
 #include "settings/text.h"
 #include "window/form.h"
-#include "window/user.h"
 
 namespace ui {
 namespace {
 
 using platform::jp;
+using platform::message_box;
 
 std::string news(int i) { return object_name("chk_news", i); }
 
@@ -68,7 +69,10 @@ bool cmd_go_click(Form& form, int index) {
   save_settings();
   switch (index) {
     case 0: {
-      const bool made = generate_script();
+      ScriptRefusal why = ScriptRefusal::none;
+      const bool made = generate_script(&why);
+      // Where Nifterm is not found, the user's next step is the button that finds it.
+      if (why == ScriptRefusal::nifterm_missing) form.set_focus("cmd_nifterm");
       message_box(made ? jp(u8"スクリプトは正常に作成されました")
                        : jp(u8"スクリプトは作成されませんでした"));
       return made;

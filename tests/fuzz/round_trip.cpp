@@ -4,9 +4,9 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "window/user.h"
 
 namespace fuzz {
 namespace {
@@ -67,7 +67,7 @@ std::string layout_problem(const std::string& file) {
 
 std::string round_trip_problem(std::string_view bytes, const std::string& dir) {
   std::vector<std::string> messages;
-  ui::set_message_handler([&](const std::string& text) { messages.push_back(text); });
+  platform::set_message_handler([&](const std::string& text) { messages.push_back(text); });
   set_app_dir(dir);
   const std::string path = platform::cp932_to_utf8(ini_path).value_or(ini_path);
   if (!write_whole(path, bytes)) return "could not write the input to " + path;
@@ -79,7 +79,7 @@ std::string round_trip_problem(std::string_view bytes, const std::string& dir) {
     // A control character from the file would break a line: the save is refused and told,
     // and the file stays as it was.
     save_settings();
-    ui::set_message_handler(nullptr);
+    platform::set_message_handler(nullptr);
     if (read_whole(path) != bytes) return "a refused save changed the file";
     if (messages.size() != 1 || messages[0].find(*field) == std::string::npos) {
       return "the refused save was not told once, naming the field";
@@ -95,7 +95,7 @@ std::string round_trip_problem(std::string_view bytes, const std::string& dir) {
   const SettingsRecord second = Settings;
   save_settings();
   const std::string second_file = read_whole(path);
-  ui::set_message_handler(nullptr);
+  platform::set_message_handler(nullptr);
 
   if (!messages.empty()) {
     return "the program told the user: " +

@@ -49,7 +49,7 @@ class WindowTest : public ::testing::Test {
     record_messages();
   }
   ~WindowTest() override {
-    set_message_handler(nullptr);
+    platform::set_message_handler(nullptr);
     set_file_dialog(nullptr);
     window.reset();
     MSG m;
@@ -57,7 +57,7 @@ class WindowTest : public ::testing::Test {
     }
   }
   void record_messages() {
-    set_message_handler([this](const std::string& t) { messages.push_back(t); });
+    platform::set_message_handler([this](const std::string& t) { messages.push_back(t); });
   }
   std::string nifterm_dir() const { return home.dir() + "nifterm\\"; }
   void write_ini(const std::string& nifterm_line) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "ui/cp932.h"
@@ -27,7 +28,6 @@
 #include "ui/main_window.h"
 #include "ui/program.h"
 #include "window/refusal.h"
-#include "window/user.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/vsm/velmora.png")));
 
   std::vector<std::string> said;  // every message, in the order the program gave them
-  ui::set_message_handler([&](const std::string& text) { said.push_back(text); });
+  platform::set_message_handler([&](const std::string& text) { said.push_back(text); });
 
   ui::MainWindow frm_main;
   frm_main.load([&] { set_app_dir(dir); });

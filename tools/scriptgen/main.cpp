@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "window/headless.h"
-#include "window/user.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args = platform::utf8_arguments(argc, argv);
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: scriptgen DIR\n";
     return 2;
   }
-  ui::set_message_handler([](const std::string& text) {
+  platform::set_message_handler([](const std::string& text) {
     std::string line = platform::cp932_to_utf8_shown(text);
     for (char& c : line) {
       if (c == '\n') c = ' ';
@@ -29,11 +29,12 @@ int main(int argc, char** argv) {
   // A name CP932 cannot hold exactly would lead to another folder, so nothing is done there.
   const auto dir = platform::utf8_to_cp932(args[1]);
   if (!dir && !platform::converter_works()) {
-    ui::message_box(platform::jp(u8"文字コードを変換できないため、\n何も書き込みませんでした。"));
+    platform::message_box(
+        platform::jp(u8"文字コードを変換できないため、\n何も書き込みませんでした。"));
     return 1;
   }
   if (!dir) {
-    ui::message_box(
+    platform::message_box(
         platform::jp(u8"フォルダ「") + platform::utf8_to_cp932_shown(args[1]) +
         platform::jp(u8"」の名前には、\nこのプログラムで扱えない文字が含まれています。"));
     return 1;
