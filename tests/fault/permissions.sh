@@ -69,5 +69,64 @@ else
   say "ok   settings-unreadable: reading and the refused save told, settings old, script old"
 fi
 
+# Whose the file at the target's name is, apart from the folder. A user who may write the
+# folder could rename over another user's file, yet must not: the file's mode is its owner's
+# word. A file the user may write through a supplementary group is replaced, and the new one
+# keeps that group and mode, so the others of the group still may write it.
+# A group that no one uses: setpriv gives it to the user for the run, so none is made.
+group=4242
+while getent group "$group" >/dev/null; do group=$((group + 1)); done
+denied='アクセスする権限がありません'
+# LABEL FILE DIR_OWNER DIR_MODE FILE_OWNER FILE_MODE GROUP RC SETTINGS SCRIPT AFTER: FILE (ini
+# or lsc) and its directory get the owner and mode given after the reference run; the run
+# holds GROUP too (- for none); AFTER is the file's "uid:gid mode" when the run is done.
+ownership_cases=(
+  "others-script-open-dir   lsc 0:0             777 0:0      644 -      1 new old 0:0 644"
+  "others-script-own-dir    lsc $nobody:$nobody 755 0:0      644 -      1 new old 0:0 644"
+  "others-settings-open-dir ini 0:0             777 0:0      644 -      0 old new 0:0 644"
+  "group-script             lsc 0:$group        775 0:$group 664 $group 0 new new $nobody:$group 664"
+  "group-settings           ini 0:$group        775 0:$group 664 $group 0 new new $nobody:$group 664"
+)
+for row in "${ownership_cases[@]}"; do
+  read -r label which dir_owner dir_mode file_owner file_mode extra rc want_settings want_script \
+    after_owner after_mode <<<"$row"
+  if [ "$extra" = - ]; then
+    RUNNER=(setpriv --reuid=$nobody --regid=$nobody --clear-groups --)
+  else
+    RUNNER=(setpriv --reuid=$nobody --regid=$nobody --groups="$extra" --)
+  fi
+  EARLIER_MODE=$file_mode
+  case_dirs "$label"
+  reference "$label" "$APP" "$NIF" 1
+  if [ "$which" = ini ]; then
+    dir=$APP file=$APP/TALVENKO.INI named=$(settings_message "$APP/TALVENKO.INI")
+  else
+    dir=$NIF file=$NIF/osterlin.lsc named=$(script_named "$NIF/osterlin.lsc")
+  fi
+  chown "$dir_owner" "$dir"
+  chmod "$dir_mode" "$dir"
+  chown "$file_owner" "$file"
+  chmod "$file_mode" "$file"
+  run "$label" "$APP"
+  check "$label" "$APP" "$NIF" "$rc" "$want_settings" "$want_script"
+  got=$(stat -c '%u:%g %a' "$file")
+  told=
+  refused=no
+  [ "$rc" -eq 0 ] && [ "$want_settings" = new ] || refused=yes
+  if [ "$refused" = yes ] && grep -F "$named" "$refs/$label/run.err" | grep -qF "$denied"; then
+    told=", refusal told"
+  fi
+  if [ "$got" != "$after_owner $after_mode" ]; then
+    fail "$label: $file is $got, expected $after_owner $after_mode"
+  elif [ "$refused" = yes ] && [ -z "$told" ]; then
+    fail "$label: the refusal of $file not told as: $denied"
+    sed 's/^/  stderr: /' "$refs/$label/run.err" >&2
+  else
+    say "ok   $label: $(basename "$file") is $got$told"
+  fi
+done
+RUNNER=(setpriv --reuid=$nobody --regid=$nobody --clear-groups --)
+EARLIER_MODE=644
+
 say "permission scenarios: $SCENARIOS, failures: $FAILURES"
 [ "$FAILURES" -eq 0 ] || exit 1
