@@ -21,12 +21,12 @@
 #include "platform/message.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "ui/cp932.h"
-#include "ui/dialogs.h"
-#include "ui/form_builder.h"
-#include "ui/help_window.h"
-#include "ui/main_window.h"
-#include "ui/program.h"
+#include "qt/convert.h"
+#include "qt/dialogs.h"
+#include "qt/builder.h"
+#include "qt/help_window.h"
+#include "qt/main_window.h"
+#include "qt/program.h"
 #include "window/refusal.h"
 
 namespace {

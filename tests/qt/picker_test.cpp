@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "settings/settings.h"
-#include "ui/program.h"
-#include "ui/widgets.h"
-#include "ui_test_support.h"
+#include "qt/program.h"
+#include "qt/widgets.h"
+#include "window_support.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "settings/settings.h"
-#include "ui/help_window.h"
-#include "ui_test_support.h"
+#include "qt/help_window.h"
+#include "window_support.h"
 
 namespace {
 

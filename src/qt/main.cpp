@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "ui/program.h"
+#include "qt/program.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

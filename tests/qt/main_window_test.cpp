@@ -13,8 +13,8 @@
 #include <QRadioButton>
 
 #include "settings/settings.h"
-#include "ui/widgets.h"
-#include "ui_test_support.h"
+#include "qt/widgets.h"
+#include "window_support.h"
 
 namespace fs = std::filesystem;
 

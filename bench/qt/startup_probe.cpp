@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "ui/program.h"
-#include "ui_probe.h"
+#include "qt/program.h"
+#include "probe.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

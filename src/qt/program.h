@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "ui/main_window.h"
+#include "qt/main_window.h"
 
 namespace ui {
 

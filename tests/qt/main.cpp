@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "ui/program.h"
+#include "qt/program.h"
 
 int main(int argc, char** argv) {
   // No display is needed, whoever runs the tests; an executable may bring its own screen.

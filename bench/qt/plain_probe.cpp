@@ -16,7 +16,7 @@
 #include <QRadioButton>
 #include <QTranslator>
 
-#include "ui_probe.h"
+#include "probe.h"
 
 namespace {
 

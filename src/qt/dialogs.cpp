@@ -1,4 +1,4 @@
-#include "ui/dialogs.h"
+#include "qt/dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,7 +10,7 @@
 
 #include "platform/message.h"
 #include "platform/platform.h"
-#include "ui/cp932.h"
+#include "qt/convert.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/cp932.h"
+#include "qt/convert.h"
 
 #include "platform/platform.h"
 

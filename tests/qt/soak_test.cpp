@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "settings/settings.h"
-#include "ui_test_support.h"
+#include "window_support.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "qt/main_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,13 +12,14 @@
 
 #include "platform/message.h"
 #include "platform/platform.h"
+#include "qt/builder.h"
+#include "qt/convert.h"
+#include "qt/dialogs.h"
+#include "qt/edit_box.h"
+#include "qt/help_window.h"
+#include "qt/widgets.h"
 #include "script/script.h"
 #include "settings/text.h"
-#include "ui/cp932.h"
-#include "ui/dialogs.h"
-#include "ui/form_builder.h"
-#include "ui/help_window.h"
-#include "ui/widgets.h"
 #include "window/refusal.h"
 
 namespace ui {

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <memory>
 
-#include "ui_test_support.h"
+#include "window_support.h"
 
 namespace {
 

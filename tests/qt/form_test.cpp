@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "ui/help_window.h"
-#include "ui/widgets.h"
-#include "ui_test_support.h"
+#include "qt/help_window.h"
+#include "qt/widgets.h"
+#include "window_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/form_builder.h"
+#include "qt/builder.h"
 
 #include <QButtonGroup>
 #include <QFontMetricsF>
@@ -13,8 +13,9 @@
 #include <map>
 #include <ranges>
 
-#include "ui/cp932.h"
-#include "ui/widgets.h"
+#include "qt/convert.h"
+#include "qt/edit_box.h"
+#include "qt/widgets.h"
 
 namespace ui {
 namespace {

@@ -17,8 +17,8 @@
 #include "bench_support.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
-#include "ui/cp932.h"
-#include "ui/help_window.h"
+#include "qt/convert.h"
+#include "qt/help_window.h"
 
 extern char** environ;
 namespace fs = std::filesystem;

@@ -4,14 +4,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
 #include <QRect>
-#include <QValidator>
 #include <QWidget>
-
-#include "window/refusal.h"
 
 namespace ui {
 
@@ -100,32 +96,8 @@ class Frame final : public QWidget {
   QString title_;
 };
 
-// Refuses an edit that would put into the box a line break, another control code or a
-// character CP932 cannot hold; the box keeps its earlier text and `refused` says what was
-// kept out. Only what an edit adds is judged: a text the program put in stays editable.
-class Cp932Validator final : public QValidator {
-  Q_OBJECT
-
- public:
-  explicit Cp932Validator(QLineEdit* box);
-  State validate(QString& input, int& pos) const override;
-
-  // Shows the program's own text, which may hold characters the user could not enter.
-  void put_text(const QString& text);
-
- signals:
-  void refused(const ui::Refusal& refusal) const;
-
- private:
-  QLineEdit* box_;
-  QString kept_;  // the box's text since its last change
-};
-
 // Where a window whose frame is `frame` goes so that it lies inside `area`: moved no more than
 // needed, and with its top-left corner (the title bar) inside when it is larger than `area`.
 QPoint kept_inside(const QRect& frame, const QRect& area);
-
-// The program's own text into `box`, through its validator when it has one.
-void put_text(QLineEdit* box, const QString& text);
 
 }  // namespace ui

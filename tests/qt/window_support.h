@@ -14,10 +14,10 @@
 #include <optional>
 
 #include "test_support.h"
-#include "ui/cp932.h"
-#include "ui/dialogs.h"
-#include "ui/form_builder.h"
-#include "ui/main_window.h"
+#include "qt/convert.h"
+#include "qt/dialogs.h"
+#include "qt/builder.h"
+#include "qt/main_window.h"
 
 namespace test {
 

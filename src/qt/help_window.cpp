@@ -1,4 +1,4 @@
-#include "ui/help_window.h"
+#include "qt/help_window.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,10 +10,10 @@
 #include <QTextDocument>
 
 #include "platform/platform.h"
+#include "qt/builder.h"
+#include "qt/convert.h"
+#include "qt/widgets.h"
 #include "settings/settings.h"
-#include "ui/cp932.h"
-#include "ui/form_builder.h"
-#include "ui/widgets.h"
 
 namespace ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "ui_probe.h"
+#include "probe.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "ui/program.h"
+#include "qt/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "ui/dialogs.h"
+#include "qt/dialogs.h"
 
 namespace ui {
 
