@@ -16,9 +16,9 @@
 
 #include "bench_support.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
 #include "qt/convert.h"
 #include "qt/help_window.h"
+#include "settings/settings.h"
 
 extern char** environ;
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "qt/program.h"
 #include "probe.h"
+#include "qt/program.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

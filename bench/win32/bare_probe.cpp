@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "probe.h"
-#include "window/form.h"
+#include "window/tables.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "qt/convert.h"
 #include "qt/widgets.h"
 #include "settings/settings.h"
+#include "window/tables.h"
 
 namespace ui {
 namespace {

@@ -21,6 +21,7 @@
 #include "script/script.h"
 #include "settings/text.h"
 #include "window/refusal.h"
+#include "window/tables.h"
 
 namespace ui {
 namespace {

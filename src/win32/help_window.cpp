@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "win32/convert.h"
+#include "window/tables.h"
 
 namespace ui::win32 {
 namespace {

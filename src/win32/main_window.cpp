@@ -7,6 +7,7 @@
 #include "win32/dialogs.h"
 #include "win32/edit_box.h"
 #include "win32/help_window.h"
+#include "window/tables.h"
 
 namespace ui::win32 {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 
-// A window described as data: every control with its place, look and tab stop. The builder
-// (form_builder.h) turns a definition into widgets; the tests hold the built window against it.
+// How a window is described as data: every control with its place, look and tab stop. Each
+// face's builder turns a definition into its controls; the tests hold the built window against
+// it. The two windows' own tables are in tables.h.
 
 #include <cstdint>
 #include <optional>
@@ -92,8 +93,5 @@ constexpr int text_room(Kind kind, int h, int edge) {
 
 inline constexpr int kTwipsPerPixel = 15;
 constexpr int to_pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
-
-extern const FormDef FRM_MAIN;
-extern const FormDef FRM_HELP;
 
 }  // namespace ui

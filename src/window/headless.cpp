@@ -1,7 +1,7 @@
 #include "window/headless.h"
 
 #include "platform/platform.h"
-#include "window/form.h"
+#include "window/tables.h"
 
 namespace ui {
 

@@ -9,6 +9,7 @@
 
 #include "qt/help_window.h"
 #include "qt/widgets.h"
+#include "window/tables.h"
 #include "window_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTextBlock>
 
-#include "settings/settings.h"
 #include "qt/help_window.h"
+#include "settings/settings.h"
 #include "window_support.h"
 
 namespace fs = std::filesystem;

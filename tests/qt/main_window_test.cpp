@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "settings/settings.h"
 #include "qt/widgets.h"
+#include "settings/settings.h"
 #include "window_support.h"
 
 namespace fs = std::filesystem;

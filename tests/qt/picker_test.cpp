@@ -14,9 +14,9 @@
 #include <QToolButton>
 #include <memory>
 
-#include "settings/settings.h"
 #include "qt/program.h"
 #include "qt/widgets.h"
+#include "settings/settings.h"
 #include "window_support.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <QScreen>
 #include <cstdlib>
 
-#include "settings/settings.h"
 #include "qt/help_window.h"
+#include "settings/settings.h"
 #include "window_support.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <functional>
 #include <optional>
 
-#include "test_support.h"
+#include "qt/builder.h"
 #include "qt/convert.h"
 #include "qt/dialogs.h"
-#include "qt/builder.h"
 #include "qt/main_window.h"
+#include "test_support.h"
 
 namespace test {
 

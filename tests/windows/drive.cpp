@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "win32/builder.h"
-#include "window/form.h"
+#include "window/tables.h"
 #include "window_support.h"
 
 namespace {

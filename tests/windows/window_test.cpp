@@ -20,8 +20,8 @@
 #include "win32/help_window.h"
 #include "win32/main_window.h"
 #include "win32/program.h"
-#include "window/form.h"
 #include "window/refusal.h"
+#include "window/tables.h"
 #include "window_support.h"
 
 namespace fs = std::filesystem;

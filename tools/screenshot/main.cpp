@@ -20,13 +20,13 @@
 
 #include "platform/message.h"
 #include "platform/platform.h"
-#include "settings/settings.h"
+#include "qt/builder.h"
 #include "qt/convert.h"
 #include "qt/dialogs.h"
-#include "qt/builder.h"
 #include "qt/help_window.h"
 #include "qt/main_window.h"
 #include "qt/program.h"
+#include "settings/settings.h"
 #include "window/refusal.h"
 
 namespace {
