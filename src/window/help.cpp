@@ -8,19 +8,23 @@ namespace {
 
 using platform::jp;
 
-// The box's text for a help file that cannot be shown, with CR LF line ends like the rest.
-std::string unreadable_text(const std::string& path, int error) {
-  const std::string& what = jp(u8"ヘルプファイル");
-  const std::string text =
-      error == platform::kErrors.missing_file
-          ? what + jp(u8"「") + path + jp(u8"」が見つかりません。")
-          : platform::file_failure_text(what, path, jp(u8"を読み込めませんでした。"), error);
+// A message as lines of the box: CR LF line ends like the rest.
+std::string with_crlf(const std::string& text) {
   std::string lines;
   for (char c : text) {
     if (c == '\n') lines += '\r';
     lines += c;
   }
   return lines + "\r\n";
+}
+
+// The box's text for a help file that cannot be shown.
+std::string unreadable_text(const std::string& path, int error) {
+  const std::string& what = jp(u8"ヘルプファイル");
+  return with_crlf(
+      error == platform::kErrors.missing_file
+          ? what + jp(u8"「") + path + jp(u8"」が見つかりません。")
+          : platform::file_failure_text(what, path, jp(u8"を読み込めませんでした。"), error));
 }
 
 }  // namespace
@@ -46,7 +50,14 @@ void help_load(HelpForm& form) {
   constexpr std::size_t kPieceBytes = 128 * 1024;
   form.clear_text();
   // Without a program folder the name alone would be looked up in the current directory.
-  const std::string path = app_dir.empty() ? std::string() : app_dir + kHelpFileName;
+  if (app_dir.empty()) {
+    form.append_text(
+        with_crlf(jp(u8"このプログラムのフォルダの名前に\n扱えない文字が含まれているため、\n"
+                     u8"ヘルプファイルを開けません。")));
+    form.text_done();
+    return;
+  }
+  const std::string path = app_dir + kHelpFileName;
   std::string rest = read_help_text(path, [&](std::string& text) {
     if (text.size() < kPieceBytes && !form.events_due()) return;
     form.append_text(text);

@@ -1,4 +1,5 @@
-// The help window: the file's lines, a missing file, edits forgotten, Enter closing it.
+// The Qt help window: the file's lines as the box shows them, a missing file, edits forgotten,
+// Enter closing it.
 
 #include <gtest/gtest.h>
 
@@ -39,39 +40,6 @@ class HelpWindowTest : public ::testing::Test, public test::UiFixture {
     return text;
   }
 };
-
-struct LinesCase {
-  const char* name;
-  std::string file;
-  std::string text;  // what the box holds, CP932 with CR LF
-};
-
-void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
-
-class HelpTextTest : public HelpWindowTest, public ::testing::WithParamInterface<LinesCase> {};
-
-TEST_P(HelpTextTest, EveryLineIsFollowedByALineBreak) {
-  test::write_file(help_file(), GetParam().file);
-  int lines = 0;
-  EXPECT_EQ(ui::read_help_text(app_dir + kHelpFileName, [&](std::string&) { ++lines; }),
-            GetParam().text);
-  EXPECT_EQ(lines, std::count(GetParam().text.begin(), GetParam().text.end(), '\n'));
-  // What the caller takes between lines is not returned again.
-  std::string taken;
-  const std::string rest = ui::read_help_text(app_dir + kHelpFileName, [&](std::string& text) {
-    if (lines-- % 2 == 0) taken += std::exchange(text, {});
-  });
-  EXPECT_EQ(taken + rest, GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HelpTextTest,
-    ::testing::Values(LinesCase{"CrLf", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n"},
-                      LinesCase{"NoFinalLineEnd", "a\r\nb", "a\r\nb\r\n"},
-                      LinesCase{"LfAndEmptyLines", "a\n\nb\n", "a\r\n\r\nb\r\n"},
-                      LinesCase{"Empty", "", ""},
-                      LinesCase{"TwoByte", sj(u8"ソ表\r\n"), sj(u8"ソ表\r\n")}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelpWindowTest, ThreeLinesShowWithAFourthEmptyLineToReach) {
   test::write_file(help_file(), sj(u8"一行目\r\ntwo\r\n三\r\n"));

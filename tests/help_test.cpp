@@ -1,0 +1,154 @@
+// The help window's load handler on a form that records what it is given: the file's lines,
+// the pieces a long file goes in, the pending events let run between them, and what the box
+// says when there is nothing to show.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "settings/settings.h"
+#include "test_support.h"
+#include "window/logic.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test::sj;
+
+// Events fall due as the test says; each run is recorded between the pieces.
+class RecordingHelp final : public ui::HelpForm {
+ public:
+  void clear_text() override { log.push_back("clear"); }
+  void append_text(const std::string& cp932) override {
+    pieces.push_back(cp932);
+    log.push_back("piece");
+  }
+  // As a clock would: due once enough lines have gone by, until the events have run.
+  bool events_due() const override { return due_after_lines > 0 && ++asked >= due_after_lines; }
+  void run_events() override {
+    log.push_back("events");
+    asked = 0;
+  }
+  void text_done() override { log.push_back("done"); }
+
+  std::string text() const {
+    std::string all;
+    for (const std::string& p : pieces) all += p;
+    return all;
+  }
+  int due_after_lines = 0;  // 0: never due
+  mutable long asked = 0;
+  std::vector<std::string> pieces;
+  std::vector<std::string> log;
+};
+
+class HelpLoad : public ::testing::Test, public test::CoreFixture {
+ protected:
+  fs::path help_file() const { return home.path() / "TRESKALO.TXT"; }
+  RecordingHelp form;
+};
+
+struct LinesCase {
+  const char* name;
+  std::string file;
+  std::string text;  // what the box holds, CP932 with CR LF
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
+class HelpText : public HelpLoad, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(HelpText, EveryLineIsFollowedByALineBreak) {
+  test::write_file(help_file(), GetParam().file);
+  int lines = 0;
+  EXPECT_EQ(ui::read_help_text(app_dir + kHelpFileName, [&](std::string&) { ++lines; }),
+            GetParam().text);
+  EXPECT_EQ(lines, std::count(GetParam().text.begin(), GetParam().text.end(), '\n'));
+  // What the caller takes between lines is not returned again.
+  std::string taken;
+  const std::string rest = ui::read_help_text(app_dir + kHelpFileName, [&](std::string& text) {
+    if (lines-- % 2 == 0) taken += std::exchange(text, {});
+  });
+  EXPECT_EQ(taken + rest, GetParam().text);
+  ui::help_load(form);
+  EXPECT_EQ(form.text(), GetParam().text);
+  EXPECT_EQ(form.log.front(), "clear");
+  EXPECT_EQ(form.log.back(), "done");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelpText,
+    ::testing::Values(LinesCase{"CrLf", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n"},
+                      LinesCase{"NoFinalLineEnd", "a\r\nb", "a\r\nb\r\n"},
+                      LinesCase{"LfAndEmptyLines", "a\n\nb\n", "a\r\n\r\nb\r\n"},
+                      LinesCase{"Empty", "", ""},
+                      LinesCase{"TwoByte", sj(u8"ソ表\r\n"), sj(u8"ソ表\r\n")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HelpLoad, ALongFileGoesInPiecesWithThePendingEventsRunBetweenThem) {
+  std::string file;
+  for (int i = 0; i < 20000; ++i) file += std::to_string(i) + sj(u8" 行のソ表\r\n");
+  test::write_file(help_file(), file);
+  // Nothing waiting: pieces of about 128 KiB, and no pass through the event loop.
+  ui::help_load(form);
+  EXPECT_EQ(form.text(), file);
+  EXPECT_GE(form.pieces.size(), 3u);
+  for (std::size_t i = 0; i + 1 < form.pieces.size(); ++i) {
+    EXPECT_GE(form.pieces[i].size(), 128u * 1024);
+    EXPECT_LT(form.pieces[i].size(), 129u * 1024);
+  }
+  EXPECT_EQ(std::count(form.log.begin(), form.log.end(), "events"), 0);
+  // Events waiting every 1000 lines: what was read goes in first, then they run.
+  RecordingHelp waiting;
+  waiting.due_after_lines = 1000;
+  ui::help_load(waiting);
+  EXPECT_EQ(waiting.text(), file);
+  const auto runs = std::count(waiting.log.begin(), waiting.log.end(), "events");
+  EXPECT_GE(runs, 15);
+  for (std::size_t i = 1; i < waiting.log.size(); ++i) {
+    if (waiting.log[i] == "events") {
+      EXPECT_EQ(waiting.log[i - 1], "piece");
+    }
+  }
+}
+
+TEST_F(HelpLoad, AMissingFileIsToldAsMissingAndAnUnreadableOneWithItsReason) {
+  ui::help_load(form);
+  const std::string path = app_dir + kHelpFileName;
+  EXPECT_EQ(form.text(), sj(u8"ヘルプファイル「") + path + sj(u8"」が見つかりません。\r\n"));
+
+  test::write_file(help_file(), "text\r\n");
+  platform::fault::inject({platform::fault::Call::open_read, 1, platform::kErrors.access_denied});
+  RecordingHelp refused;
+  ui::help_load(refused);
+  platform::fault::clear();
+  const std::string text = refused.text();
+  EXPECT_EQ(text.rfind(sj(u8"ヘルプファイル「") + path + sj(u8"」を読み込めませんでした。\r\n"), 0),
+            0u)
+      << platform::cp932_to_utf8_shown(text);
+  EXPECT_NE(text.find(platform::describe_error(platform::kErrors.access_denied)),
+            std::string::npos);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(HelpLoad, WithoutAProgramFolderNoFileOfTheCurrentDirectoryIsShown) {
+  test::TempDir elsewhere;
+  test::write_file(elsewhere.path() / "TRESKALO.TXT", "from the current directory\r\n");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(elsewhere.path());
+  app_dir.clear();
+  ui::help_load(form);
+  fs::current_path(cwd);
+  EXPECT_EQ(form.text().find("current directory"), std::string::npos);
+  EXPECT_NE(form.text().find(sj(u8"ヘルプファイルを開けません。")), std::string::npos)
+      << platform::cp932_to_utf8_shown(form.text());
+  EXPECT_EQ(form.log.back(), "done");
+}
+
+}  // namespace
