@@ -39,13 +39,13 @@ QString install_qt_translation() {
   return translator->filePath();
 }
 
-std::unique_ptr<MainWindow> start_program() {
+std::unique_ptr<MainWindow> start_program(const std::function<void()>& compute_paths) {
   install_qt_translation();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/vsm/velmora.png")));
   QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
   install_message_box();
   auto frm_main = std::make_unique<MainWindow>();
-  frm_main->load();
+  frm_main->load(compute_paths);
   frm_main->show();
   return frm_main;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "qt/main_window.h"
@@ -15,6 +16,7 @@ QString install_qt_translation();
 
 // What the program does before its event loop: Qt's Japanese texts, the icon, the message box, the
 // main window loaded and shown. The caller runs the loop while the window lives.
-std::unique_ptr<MainWindow> start_program();
+// `compute_paths` sets app_dir and ini_path (tests give a folder of their own).
+std::unique_ptr<MainWindow> start_program(const std::function<void()>& compute_paths = init_paths);
 
 }  // namespace ui

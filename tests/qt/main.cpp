@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
 #endif
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+#ifndef VSM_NO_TRANSLATION
   ui::install_qt_translation();  // as the program does at start-up
+#endif
   return RUN_ALL_TESTS();
 }

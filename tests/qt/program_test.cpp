@@ -1,0 +1,29 @@
+// The program's start-up as main() runs it: nothing of Qt's Japanese texts is there until
+// start_program puts it there.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+#include "platform/message.h"
+#include "qt/program.h"
+#include "window_support.h"
+
+namespace {
+
+TEST(StartProgram, InstallsQtsJapaneseTextsAndShowsTheLoadedWindow) {
+  test::CoreFixture core;
+  // "Cancel" as Qt's standard buttons say it: English until the translation is in.
+  const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+  ASSERT_EQ(cancel(), "Cancel");
+  auto window = ui::start_program([&] { set_app_dir(core.home.dir()); });
+  EXPECT_EQ(cancel(), test::q(u8"キャンセル"));
+  EXPECT_NE(qApp->findChild<QTranslator*>(), nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(std::filesystem::exists(core.home.path() / "TALVENKO.INI"));
+  window.reset();
+  platform::set_message_handler(nullptr);
+}
+
+}  // namespace
