@@ -127,11 +127,14 @@ TEST_P(FailedCall, KeepsTheOldFileLeavesNoTemporaryAndTellsTheReason) {
   EXPECT_EQ(test::read_file(file), old);
   EXPECT_EQ(names_in(file.parent_path()), names_before);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], platform::file_failure_text(test::sj(c.target->what), path_of(*c.target),
-                                                     test::sj(c.target->failed), error))
-      << platform::cp932_to_utf8_shown(messages[0]);
-  // The reason is the system's, in Japanese and in its own words.
-  EXPECT_NE(messages[0].find(platform::describe_error(error)), std::string::npos);
+  // The file, what failed and, on the next line, the reason in Japanese and in the system's
+  // own words.
+  const std::string head = test::sj(c.target->what) + test::sj(u8"「") + path_of(*c.target) +
+                           test::sj(u8"」") + test::sj(c.target->failed) + "\n" +
+                           test::reason_words(c.error);
+  EXPECT_EQ(messages[0].rfind(head, 0), 0u) << platform::cp932_to_utf8_shown(messages[0]);
+  EXPECT_GT(messages[0].size(), head.size() + 2);
+  EXPECT_EQ(messages[0].back(), ')');
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailedCall, ::testing::ValuesIn(fault_cases()),
@@ -150,7 +153,7 @@ TEST_F(FileGuarantees, AFailedFolderSyncAfterTheRenameSaysTheNewFileIsInPlace) {
     const std::string& m = messages[0];
     EXPECT_EQ(m.rfind(test::sj(t->what) + test::sj(u8"「") + path_of(*t), 0), 0u);
     EXPECT_NE(m.find(test::sj(u8"書き込みを\n確定できませんでした")), std::string::npos);
-    EXPECT_NE(m.find(platform::describe_error(platform::kErrors.io)), std::string::npos);
+    EXPECT_NE(m.find(test::reason_words(&platform::ErrorCodes::io)), std::string::npos);
     EXPECT_EQ(m.find(test::sj(t->failed)), std::string::npos);  // not "could not write"
   }
 }

@@ -56,10 +56,9 @@ TEST_F(PosixFiles, AReadOnlyTargetIsRefusedAndKeepsItsBytesAndMode) {
     EXPECT_EQ(test::read_file(c.file), "protected\r\n");
     EXPECT_EQ(stat_of(c.file).mode, 0444u);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(platform::describe_error(platform::kErrors.read_only_file)),
+    EXPECT_NE(messages[0].find(test::reason_words(&platform::ErrorCodes::read_only_file)),
               std::string::npos)
         << platform::cp932_to_utf8_shown(messages[0]);
-    EXPECT_NE(messages[0].find(test::sj(u8"読み取り専用のファイル")), std::string::npos);
     // No temporary beside it: the file and the folder nifterm, or the file and nifterm.exe.
     EXPECT_EQ(std::distance(fs::directory_iterator(c.file.parent_path()), fs::directory_iterator()),
               2);

@@ -280,7 +280,8 @@ TEST_F(ScriptTest, ANameLongerThanTheSystemTakesIsRefusedBeforeAnythingIsWritten
     EXPECT_EQ(generate_script(), !c.too_long);
     if (!c.too_long) continue;
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(test::sj(u8"ファイル名またはパスが長すぎます")), std::string::npos)
+    EXPECT_NE(messages[0].find(test::reason_words(&platform::ErrorCodes::name_too_long)),
+              std::string::npos)
         << platform::cp932_to_utf8_shown(messages[0]);
     EXPECT_EQ(std::distance(fs::directory_iterator(nifterm), fs::directory_iterator()), before);
   }

@@ -260,11 +260,12 @@ TEST_F(SettingsFileTest, AFileThatExistsButCannotBeReadIsNeverReplaced) {
     load_settings();
     platform::fault::clear();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind(platform::file_failure_text(test::sj(u8"設定ファイル"), ini_path,
-                                                            test::sj(u8"を読み込めませんでした。"),
-                                                            platform::kErrors.io),
+    EXPECT_EQ(messages[0].rfind(test::sj(u8"設定ファイル「") + ini_path +
+                                    test::sj(u8"」を読み込めませんでした。\n") +
+                                    test::reason_words(&platform::ErrorCodes::io),
                                 0),
-              0u);
+              0u)
+        << platform::cp932_to_utf8_shown(messages[0]);
     EXPECT_NE(messages[0].find(test::sj(u8"起動し直して")), std::string::npos);
     // Every later save of it is refused with what to do, and the file keeps the user's choices.
     for (int press = 0; press < 2; ++press) {

@@ -30,6 +30,23 @@ inline void write_file(const std::filesystem::path& p, const std::string& bytes)
 // UTF-8 source text as CP932 bytes.
 inline std::string sj(const char8_t* utf8) { return platform::jp(utf8); }
 
+// The Japanese words the user reads for a reason, as each system's program words them; the
+// system's own words follow in brackets.
+inline std::string reason_words(int platform::ErrorCodes::*code) {
+  using E = platform::ErrorCodes;
+  const char8_t* words = u8"システムエラーが発生しました";
+  if (code == &E::disk_full) words = u8"ディスクの空き容量が足りません";
+  if (code == &E::io) words = u8"ディスクの読み書きに失敗しました";
+  if (code == &E::access_denied) {
+    words = kWindows ? u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です"
+                     : u8"アクセスする権限がありません";
+  }
+  if (code == &E::read_only_file) words = u8"読み取り専用のファイルです";
+  if (code == &E::is_directory) words = u8"同じ名前のフォルダがあります";
+  if (code == &E::name_too_long) words = u8"ファイル名またはパスが長すぎます";
+  return sj(u8"理由: ") + sj(words) + " (";
+}
+
 class TempDir {
  public:
   TempDir() {

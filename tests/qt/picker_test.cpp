@@ -85,7 +85,7 @@ TEST_P(PickerPathTest, CutsAfterTheLastSeparator) {
   start();
   pick(GetParam().chosen(home.path()));
   EXPECT_EQ(Settings.nifterm_dir, GetParam().expected(home.path()));
-  EXPECT_EQ(label(), ui::from_cp932(Settings.nifterm_dir));
+  EXPECT_EQ(label(), QString::fromStdString(platform::cp932_to_utf8(Settings.nifterm_dir).value()));
   EXPECT_TRUE(messages.empty());
 }
 
@@ -115,7 +115,7 @@ TEST_F(PickerTest, PathThatCp932CannotHoldLeavesTheDirectory) {
   const std::string dir = Settings.nifterm_dir;
   pick(q(home.path() / u8"한국" / "nifterm.exe"));
   EXPECT_EQ(Settings.nifterm_dir, dir);
-  EXPECT_EQ(label(), ui::from_cp932(dir));
+  EXPECT_EQ(label(), QString::fromStdString(platform::cp932_to_utf8(dir).value()));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find(sj(u8"扱えない文字")), std::string::npos);
 }
