@@ -1,0 +1,89 @@
+// The text boxes refuse, typed, pasted or put in by another way, what the script cannot carry.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "win32/convert.h"
+#include "window/refusal.h"
+#include "window_fixture.h"
+
+using namespace ui;
+using namespace ui::win32;
+using namespace wintest;
+
+namespace {
+
+TEST_F(WindowTest, BoxesRefuseWhatTheScriptCannotCarryAndKeepTheirText) {
+  open();
+  HWND box = control("txt_id");
+  struct Case {
+    const char* what;
+    std::wstring input;
+    enum { typed, pasted, replaced, set_by_other } how;
+    Refusal want;
+  } cases[] = {
+      {"a letter outside CP932", L"\u00E9", Case::typed, {.outside_cp932 = 1}},
+      {"a pair outside the BMP", L"\U0001F600", Case::typed, {.outside_cp932 = 1}},
+      {"DEL", L"\x7F", Case::typed, {.controls = 1}},
+      {"Ctrl+Enter's LF", L"\n", Case::typed, {.line_breaks = 1}},
+      {"a paste with a line break", L"ab\r\ncd", Case::pasted, {.line_breaks = 2, .several = true}},
+      {"a paste of both kinds",
+       L"a\u00E9\x01",
+       Case::pasted,
+       {.controls = 1, .outside_cp932 = 1, .several = true}},
+      {"a replaced selection with a tab",
+       L"x\ty",
+       Case::replaced,
+       {.controls = 1, .several = true}},
+      {"text from another program", L"AB\u00E9", Case::set_by_other, {.outside_cp932 = 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->set_text("txt_id", "AB");
+    ::SendMessageW(box, EM_SETSEL, 2, 2);
+    messages.clear();
+    switch (c.how) {
+      case Case::typed:
+        for (wchar_t ch : c.input) ::PostMessageW(box, WM_CHAR, ch, 1);
+        break;
+      case Case::pasted:
+        ASSERT_TRUE(::OpenClipboard(main()));
+        ::EmptyClipboard();
+        {
+          const std::size_t bytes = (c.input.size() + 1) * sizeof(wchar_t);
+          HGLOBAL data = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+          std::memcpy(::GlobalLock(data), c.input.c_str(), bytes);
+          ::GlobalUnlock(data);
+          ::SetClipboardData(CF_UNICODETEXT, data);
+        }
+        ::CloseClipboard();
+        ::PostMessageW(box, WM_PASTE, 0, 0);
+        break;
+      case Case::replaced:
+        ::SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.input.c_str()));
+        break;
+      case Case::set_by_other:
+        ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.input.c_str()));
+        break;
+    }
+    pump();
+    EXPECT_EQ(text_of(box), L"AB");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], refusal_message(c.want));
+  }
+  // What CP932 holds goes in, typed or pasted, without a word.
+  messages.clear();
+  window->set_text("txt_id", "");
+  window->set_focus("txt_id");
+  type(L"a\u8868");
+  ::SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\u30BD"));
+  pump();
+  EXPECT_EQ(text_of(box), L"a\u8868\u30BD");
+  EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
