@@ -1,6 +1,8 @@
 // Start-up of the program against the same window written by hand in plain Qt (the fair floor)
 // and against a bare Qt window program, and the help window loading a
-// 10 MB help file against QPlainTextEdit::setPlainText of the same text.
+// 10 MB help file against QPlainTextEdit::setPlainText of the same text. The fair floor is first
+// held against the window table, kind by kind; when it makes other widgets than the table
+// lists, its ratio is refused and the bench fails.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,17 +15,49 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "platform/platform.h"
 #include "qt/convert.h"
 #include "qt/help_window.h"
 #include "settings/settings.h"
+#include "window/tables.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Starts `program` with `args`; true when it ran and exited 0.
+bool run_ok(const char* program, std::vector<std::string> args) {
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Why the plain floor is no fair one for the main window, or empty when it is.
+std::string plain_floor_refusal() {
+  const fs::path file =
+      fs::temp_directory_path() / ("vsm-plain-counts-" + std::to_string(::getpid()) + ".txt");
+  std::error_code ec;
+  fs::remove(file, ec);
+  std::string refusal;
+  if (!run_ok(VSM_PLAIN_PROBE, {"--counts", file.string()})) {
+    refusal = std::string("the floor failed to count its controls: ") + VSM_PLAIN_PROBE +
+              " --counts " + file.string();
+  } else {
+    refusal = bench::floor_refusal(bench::read_counts(file.string()),
+                                   bench::table_counts(ui::FRM_MAIN), file.string());
+  }
+  fs::remove(file, ec);
+  return refusal;
+}
 
 void run_to_end(benchmark::State& state, const char* program) {
   for (auto _ : state) {
@@ -120,14 +154,19 @@ BENCHMARK(BM_SetPlainTextSameText)->Unit(benchmark::kMillisecond)->Iterations(5)
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int status =
-      bench::run_with_ratios(argc, argv,
-                             {{"BM_StartupToMainWindowShown/iterations:20/real_time",
-                               "BM_StartupPlainQtWindow/iterations:20/real_time", 1.1},
-                              {"BM_StartupToMainWindowShown/iterations:20/real_time",
-                               "BM_StartupBareQtWindow/iterations:20/real_time", 0},
-                              {"BM_HelpWindowLoad/iterations:5/real_time",
-                               "BM_SetPlainTextSameText/iterations:5/real_time", 2.0}});
+  const std::string plain_refusal = plain_floor_refusal();
+  if (plain_refusal.empty()) {
+    std::printf("qt_plain_probe makes what the window table lists: %s\n",
+                bench::counts_text(bench::table_counts(ui::FRM_MAIN)).c_str());
+  }
+  const int status = bench::run_with_ratios(
+      argc, argv,
+      {{"BM_StartupToMainWindowShown/iterations:20/real_time",
+        "BM_StartupPlainQtWindow/iterations:20/real_time", 1.1, [&] { return plain_refusal; }},
+       {"BM_StartupToMainWindowShown/iterations:20/real_time",
+        "BM_StartupBareQtWindow/iterations:20/real_time", 0},
+       {"BM_HelpWindowLoad/iterations:5/real_time",
+        "BM_SetPlainTextSameText/iterations:5/real_time", 2.0}});
   std::error_code ec;
   fs::remove_all(help_dir(), ec);
   return status;

@@ -2,19 +2,27 @@
 // same kinds and number of widgets at the same places, the same texts, fonts and colours, the
 // same font substitutions and Qt translation; no table, no builder, no settings file. Ends once
 // the window has painted.
+//   qt_plain_probe --counts FILE  builds the window, writes how many widgets of each kind it
+//                                 holds to FILE and exits unshown, so the bench can hold the
+//                                 floor against the window table.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QFont>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QTranslator>
+#include <map>
+#include <string>
 
 #include "probe.h"
 
@@ -52,6 +60,46 @@ template <class T>
 T* place(T* w, int x, int y, int width, int height) {
   w->setGeometry(x, y, width, height);
   return w;
+}
+
+// The table's kind a widget stands for: a group box is a frame, a label with a pixmap a picture.
+// The parts of a widget are not looked into, only a frame's members; anything else is "Other",
+// which no table has, so an extra widget of a kind not listed here still shows.
+const char* kind_of(const QWidget* w) {
+  if (qobject_cast<const QGroupBox*>(w) != nullptr) return "Frame";
+  if (const auto* label = qobject_cast<const QLabel*>(w)) {
+    return label->pixmap().isNull() ? "Label" : "Picture";
+  }
+  if (qobject_cast<const QLineEdit*>(w) != nullptr) return "TextBox";
+  if (qobject_cast<const QPlainTextEdit*>(w) != nullptr ||
+      qobject_cast<const QTextEdit*>(w) != nullptr) {
+    return "MultiLineTextBox";
+  }
+  if (qobject_cast<const QCheckBox*>(w) != nullptr) return "CheckBox";
+  if (qobject_cast<const QRadioButton*>(w) != nullptr) return "OptionButton";
+  if (qobject_cast<const QPushButton*>(w) != nullptr) return "Button";
+  return "Other";
+}
+
+// Hidden widgets count too: the program makes them as well.
+void count(const QWidget* parent, std::map<std::string, int>& counts) {
+  for (const QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const char* kind = kind_of(w);
+    ++counts[kind];
+    if (std::string(kind) == "Frame") count(w, counts);
+  }
+}
+
+bool write_counts(const QWidget* window, const QString& path) {
+  std::map<std::string, int> counts;
+  count(window, counts);
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  for (const auto& [kind, n] : counts) {
+    const std::string line = kind + " " + std::to_string(n) + "\n";
+    if (out.write(line.data(), static_cast<qint64>(line.size())) < 0) return false;
+  }
+  return out.flush();
 }
 
 }  // namespace
@@ -134,6 +182,11 @@ int main(int argc, char** argv) {
   unread->setFont(font(u8"ＭＳ 明朝", 12));
   colour(unread, QPalette::WindowText, Qt::blue);
   unread->setChecked(true);
+
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() == 3 && args[1] == QStringLiteral("--counts")) {
+    return write_counts(&w, args[2]) ? 0 : 1;
+  }
 
   w.show();
   return bench::quit_after_first_paint(&w);

@@ -2,7 +2,9 @@
 // window written by hand in plain Win32 (the target) and against a bare dialog of the same size
 // (reported only). The probes run in one fresh Wine prefix with the null graphics driver and a
 // persistent wineserver, so no run pays for the prefix or the server; they alternate, so a
-// drift of the machine falls on all of them.
+// drift of the machine falls on all of them. Before the rounds the plain floor is held against
+// the window table, kind by kind; when it makes other controls than the table lists, its ratio
+// is refused and the bench fails.
 //   VSM_WIN32_BIN=build/windows-cross build/release/bench/win32_bench
 
 #include <fcntl.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "window/tables.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -71,7 +74,8 @@ const char* const kProbes[kProbeCount] = {"win32_startup_probe.exe", "win32_plai
 
 // One prefix for the whole run, and the probes' times measured in alternation within it.
 struct Session {
-  std::string error;  // why nothing could be measured
+  std::string error;          // why nothing could be measured
+  std::string plain_refusal;  // why the plain floor is no fair one; empty when it is
   std::vector<double> seconds[kProbeCount];
   fs::path prefix;
 
@@ -114,6 +118,22 @@ struct Session {
     for (const char* probe : kProbes) fs::copy_file(bin_dir() / "bench" / probe, folder / probe);
     std::ofstream(folder / "TALVENKO.INI", std::ios::binary) << "NIFTERM = C:\\VSMBENCH\\\r\n";
     std::ofstream(folder / "nifterm.exe", std::ios::binary).flush();
+
+    // The plain floor's controls, counted by the floor itself, against the table's.
+    const int counted = run(
+        {"wine", "C:\\VSMBENCH\\win32_plain_probe.exe", "--counts", "C:\\VSMBENCH\\COUNTS.TXT"});
+    if (counted != 0) {
+      plain_refusal = "the floor failed to count its controls (exit status " +
+                      std::to_string(counted) + "): win32_plain_probe.exe --counts";
+    } else {
+      plain_refusal =
+          bench::floor_refusal(bench::read_counts((folder / "COUNTS.TXT").string()),
+                               bench::table_counts(ui::FRM_MAIN), (folder / "COUNTS.TXT").string());
+    }
+    if (plain_refusal.empty()) {
+      std::fprintf(stderr, "win32_plain_probe makes what the window table lists: %s\n",
+                   bench::counts_text(bench::table_counts(ui::FRM_MAIN)).c_str());
+    }
 
     // One unmeasured run each first, then rounds in turn, the order rotated every round.
     for (int round = -1; round < kRounds && error.empty(); ++round) {
@@ -187,12 +207,13 @@ int main(int argc, char** argv) {
   } else {
     std::printf("velmora.exe: %ju bytes\n", static_cast<std::uintmax_t>(size));
   }
-  const int status =
-      bench::run_with_ratios(argc, argv,
-                             {{"BM_Win32StartupToMainWindowPainted/iterations:20/manual_time",
-                               "BM_Win32StartupPlainWindow/iterations:20/manual_time", 1.2},
-                              {"BM_Win32StartupToMainWindowPainted/iterations:20/manual_time",
-                               "BM_Win32StartupBareDialog/iterations:20/manual_time", 0}});
+  const int status = bench::run_with_ratios(
+      argc, argv,
+      {{"BM_Win32StartupToMainWindowPainted/iterations:20/manual_time",
+        "BM_Win32StartupPlainWindow/iterations:20/manual_time", 1.2,
+        [] { return the_session() ? the_session()->plain_refusal : std::string(); }},
+       {"BM_Win32StartupToMainWindowPainted/iterations:20/manual_time",
+        "BM_Win32StartupBareDialog/iterations:20/manual_time", 0}});
   // Without Wine or the probes there was nothing to measure: said above, not a failure.
   const bool skipped = the_session() && !the_session()->error.empty();
   the_session().reset();

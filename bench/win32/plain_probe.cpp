@@ -2,13 +2,21 @@
 // The same kinds and number of controls at the same places, the same texts, fonts, colours,
 // emblem, icon and manifest; no table, no builder, no settings file, no window logic. Ends once
 // the window has painted.
+//   win32_plain_probe --counts FILE  makes the window, writes how many controls of each kind it
+//                                    holds to FILE and exits unshown, so the bench can hold the
+//                                    floor against the window table (a file, since a -mwindows
+//                                    program's standard output is lost under Wine).
 
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cwchar>
 #include <initializer_list>
+#include <map>
+#include <string>
 
 #include "probe.h"
 #include "win32/resource.h"
@@ -196,9 +204,87 @@ INT_PTR CALLBACK dialog_proc(HWND d, UINT message, WPARAM wp, LPARAM lp) {
   }
 }
 
+// The table's kind a control stands for, by its class and style: a group box button is a frame,
+// an SS_BITMAP or SS_ICON static a picture, any other static a label. Anything else is "Other",
+// which no table has, so an extra control of a kind not listed here still shows.
+const char* kind_of(HWND c) {
+  wchar_t cls[32] = {};
+  ::GetClassNameW(c, cls, 32);
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(c, GWL_STYLE));
+  if (::lstrcmpiW(cls, L"STATIC") == 0) {
+    const DWORD type = style & SS_TYPEMASK;
+    return type == SS_BITMAP || type == SS_ICON ? "Picture" : "Label";
+  }
+  if (::lstrcmpiW(cls, L"EDIT") == 0)
+    return (style & ES_MULTILINE) != 0 ? "MultiLineTextBox" : "TextBox";
+  if (::lstrcmpiW(cls, L"BUTTON") == 0) {
+    switch (style & BS_TYPEMASK) {
+      case BS_GROUPBOX:
+        return "Frame";
+      case BS_CHECKBOX:
+      case BS_AUTOCHECKBOX:
+      case BS_3STATE:
+      case BS_AUTO3STATE:
+        return "CheckBox";
+      case BS_RADIOBUTTON:
+      case BS_AUTORADIOBUTTON:
+        return "OptionButton";
+      case BS_PUSHBUTTON:
+      case BS_DEFPUSHBUTTON:
+        return "Button";
+      default:
+        return "Other";
+    }
+  }
+  return "Other";
+}
+
+// Every control on the window, hidden ones too; a control's own parts are not counted, only
+// controls on the window or on a frame.
+bool write_counts(HWND window, const wchar_t* path) {
+  struct Walk {
+    HWND window;
+    std::map<std::string, int> counts;
+  } walk{window, {}};
+  ::EnumChildWindows(
+      window,
+      [](HWND c, LPARAM data) -> BOOL {
+        auto& walk = *reinterpret_cast<Walk*>(data);
+        HWND parent = ::GetParent(c);
+        if (parent == walk.window || std::string(kind_of(parent)) == "Frame") {
+          ++walk.counts[kind_of(c)];
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&walk));
+  FILE* out = ::_wfopen(path, L"wb");
+  if (out == nullptr) return false;
+  bool ok = true;
+  for (const auto& [kind, n] : walk.counts)
+    ok = std::fprintf(out, "%s %d\n", kind.c_str(), n) > 0 && ok;
+  return std::fclose(out) == 0 && ok;
+}
+
+// The file after "--counts", quotes taken off, or nullptr when the floor is to be timed. The
+// command line is read as given rather than split by shell32, which the timed floor would
+// otherwise load.
+const wchar_t* counts_file(wchar_t* command_line, std::wstring& file) {
+  constexpr wchar_t kOption[] = L"--counts ";
+  constexpr int kLength = static_cast<int>(sizeof kOption / sizeof kOption[0]) - 1;
+  if (command_line == nullptr || ::wcsncmp(command_line, kOption, kLength) != 0) return nullptr;
+  file = command_line + kLength;
+  if (file.size() >= 2 && file.front() == L'"' && file.back() == L'"') {
+    file = file.substr(1, file.size() - 2);
+  }
+  return file.empty() ? nullptr : file.c_str();
+}
+
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
+  std::wstring file;
+  const wchar_t* counts_to = counts_file(command_line, file);
+
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
 
@@ -221,21 +307,26 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 
-  // Sized for the layout's client area and centred in the work area.
-  RECT r{0, 0, px(w, 7635), px(w, 6015)};
-  ::AdjustWindowRectEx(&r, kStyle, FALSE,
-                       static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)));
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
-  RECT area{};
-  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  ::SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
-                 area.top + (area.bottom - area.top - height) / 2, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  int code = 1;
+  if (counts_to != nullptr) {
+    code = write_counts(window, counts_to) ? 0 : 1;
+  } else {
+    // Sized for the layout's client area and centred in the work area.
+    RECT r{0, 0, px(w, 7635), px(w, 6015)};
+    ::AdjustWindowRectEx(&r, kStyle, FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    RECT area{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    ::SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
+                   area.top + (area.bottom - area.top - height) / 2, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 
-  ::ShowWindow(window, SW_SHOW);
-  ::UpdateWindow(window);
-  const int code = probe::painted(window) ? 0 : 1;
+    ::ShowWindow(window, SW_SHOW);
+    ::UpdateWindow(window);
+    code = probe::painted(window) ? 0 : 1;
+  }
   ::DestroyWindow(window);
   for (HFONT f : {w.gothic9, w.gothic975, w.system135, w.terminal135, w.mincho12}) {
     ::DeleteObject(f);
