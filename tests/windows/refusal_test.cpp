@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "../test_support.h"
 #include "win32/convert.h"
-#include "window/refusal.h"
 #include "window_fixture.h"
 
 using namespace ui;
@@ -17,6 +17,9 @@ using namespace wintest;
 
 namespace {
 
+constexpr const char8_t* kOneOutside =
+    u8"Shift-JIS で表せない文字は入力できません。\nその文字は入力されませんでした。";
+
 TEST_F(WindowTest, BoxesRefuseWhatTheScriptCannotCarryAndKeepTheirText) {
   open();
   HWND box = control("txt_id");
@@ -24,22 +27,24 @@ TEST_F(WindowTest, BoxesRefuseWhatTheScriptCannotCarryAndKeepTheirText) {
     const char* what;
     std::wstring input;
     enum { typed, pasted, replaced, set_by_other } how;
-    Refusal want;
+    const char8_t* message;
   } cases[] = {
-      {"a letter outside CP932", L"\u00E9", Case::typed, {.outside_cp932 = 1}},
-      {"a pair outside the BMP", L"\U0001F600", Case::typed, {.outside_cp932 = 1}},
-      {"DEL", L"\x7F", Case::typed, {.controls = 1}},
-      {"Ctrl+Enter's LF", L"\n", Case::typed, {.line_breaks = 1}},
-      {"a paste with a line break", L"ab\r\ncd", Case::pasted, {.line_breaks = 2, .several = true}},
-      {"a paste of both kinds",
-       L"a\u00E9\x01",
-       Case::pasted,
-       {.controls = 1, .outside_cp932 = 1, .several = true}},
-      {"a replaced selection with a tab",
-       L"x\ty",
-       Case::replaced,
-       {.controls = 1, .several = true}},
-      {"text from another program", L"AB\u00E9", Case::set_by_other, {.outside_cp932 = 1}},
+      {"a letter outside CP932", L"\u00E9", Case::typed, kOneOutside},
+      {"a pair outside the BMP", L"\U0001F600", Case::typed, kOneOutside},
+      {"DEL", L"\x7F", Case::typed,
+       u8"制御文字は入力できません。\nその文字は入力されませんでした。"},
+      {"Ctrl+Enter's LF", L"\n", Case::typed,
+       u8"改行は入力できません。\nその文字は入力されませんでした。"},
+      {"a paste with a line break", L"ab\r\ncd", Case::pasted,
+       u8"貼り付けなどで入力しようとした文字列に、\n改行が含まれています。\n"
+       u8"その文字列は一文字も入力されませんでした。"},
+      {"a paste of both kinds", L"a\u00E9\x01", Case::pasted,
+       u8"貼り付けなどで入力しようとした文字列に、\nShift-JIS で表せない文字と制御文字が含まれて"
+       u8"います。\nその文字列は一文字も入力されませんでした。"},
+      {"a replaced selection with a tab", L"x\ty", Case::replaced,
+       u8"貼り付けなどで入力しようとした文字列に、\n制御文字が含まれています。\n"
+       u8"その文字列は一文字も入力されませんでした。"},
+      {"text from another program", L"AB\u00E9", Case::set_by_other, kOneOutside},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,7 +78,7 @@ TEST_F(WindowTest, BoxesRefuseWhatTheScriptCannotCarryAndKeepTheirText) {
     pump();
     EXPECT_EQ(text_of(box), L"AB");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], refusal_message(c.want));
+    EXPECT_EQ(messages[0], test::sj(c.message));
   }
   // What CP932 holds goes in, typed or pasted, without a word.
   messages.clear();
