@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "settings/settings.h"
 #include "settings/text.h"
@@ -71,6 +76,46 @@ TEST(Text, NumberTextReadsBackAsTheSameNumber) {
   }
   EXPECT_EQ(number_text(0), "0");
   EXPECT_EQ(number_text(1), "1");
+}
+
+TEST(Text, NumberTextIsTheShortestFormTheLibraryGives) {
+  // The library's own shortest formatting is the reference: fixed or scientific, whichever is
+  // shorter, fixed on a tie.
+  const auto reference = [](double x) {
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);
+    return std::string(buf, ec == std::errc() ? end : buf);
+  };
+  std::vector<double> values = {0.5,
+                                1.5,
+                                -2,
+                                2.5,
+                                0.1,
+                                0.0001,
+                                0.001,
+                                1e5,
+                                123456,
+                                1e15,
+                                1e16,
+                                1e21,
+                                1e22,
+                                1e-5,
+                                5e-324,
+                                2.2250738585072014e-308,
+                                1.7976931348623157e308,
+                                -0.0,
+                                1.0 / 3,
+                                100,
+                                1e-7,
+                                9007199254740993.0};
+  std::mt19937_64 bits(20261220);
+  while (values.size() < 20000) {
+    const std::uint64_t b = bits();
+    double x = 0;
+    std::memcpy(&x, &b, sizeof x);
+    if (std::isfinite(x)) values.push_back(x);
+  }
+  for (double x : values) EXPECT_EQ(number_text(x), reference(x)) << reference(x);
 }
 
 TEST(Text, LastSeparatorCountsWholeCharacters) {

@@ -1,6 +1,6 @@
 #include "platform/message.h"
 
-#include <iostream>
+#include <cstdio>
 #include <utility>
 
 #include "platform/platform.h"
@@ -22,7 +22,11 @@ void message_box(const std::string& cp932_text) {
     message_handler()(cp932_text);
     return;
   }
-  std::cerr << cp932_to_utf8_shown(cp932_text) << '\n';
+  // stdio rather than a stream: the streams would bring the whole of the library's locale
+  // support into the Windows program.
+  const std::string shown = cp932_to_utf8_shown(cp932_text) + '\n';
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/platform.h"
@@ -96,10 +98,47 @@ std::optional<std::int16_t> ValInt16(std::string_view text) {
 }
 
 std::string number_text(double x) {
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);
-  if (ec != std::errc()) return "0";
-  return std::string(buf, end);
+  if (!std::isfinite(x)) return "0";
+  if (x == 0) return std::signbit(x) ? "-0" : "0";
+  // The fewest significant digits that read back as x, found with printf's correctly rounded
+  // %e (the library's own shortest formatting would bring a large table into the Windows
+  // program); then the shorter of the fixed and the scientific form, fixed on a tie.
+  char buf[48];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
+    if (std::strtod(buf, nullptr) == x) break;
+  }
+  // buf is [-]d[<point>ddd]e±XX, with the locale's decimal point; only its digits are kept.
+  std::string_view text(buf);
+  const bool negative = text.front() == '-';
+  const std::size_t e = text.find('e');
+  std::string mantissa;
+  for (char c : text.substr(0, e)) {
+    if (c >= '0' && c <= '9') mantissa += c;
+  }
+  while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+  const int exponent = std::atoi(buf + e + 1);
+  const std::string_view digits(mantissa);
+  std::string scientific(negative ? "-" : "");
+  scientific.append(digits.substr(0, 1));
+  if (digits.size() > 1) scientific.append(".").append(digits.substr(1));
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  scientific.append(exponent < 0 ? "e-" : "e+");
+  if (magnitude < 10) scientific.push_back('0');
+  scientific.append(std::to_string(magnitude));
+  std::string fixed(negative ? "-" : "");
+  const std::size_t whole = exponent < 0 ? 0 : static_cast<std::size_t>(exponent) + 1;
+  if (exponent < 0) {
+    fixed.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+  } else if (digits.size() <= whole) {
+    // A whole number: its exact digits, as near to the value as any of that length.
+    char integer[320];
+    std::snprintf(integer, sizeof integer, "%.0f", x);
+    fixed = integer;
+  } else {
+    fixed.append(digits.substr(0, whole)).append(".").append(digits.substr(whole));
+  }
+  return fixed.size() <= scientific.size() ? fixed : scientific;
 }
 
 std::size_t last_separator(std::string_view path, char separator) {
