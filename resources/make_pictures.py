@@ -2,8 +2,9 @@
 """Writes the program's icon and emblem as 16-colour indexed PNG files from the pixel maps below.
 
 Run it after changing a map: python3 resources/make_pictures.py
-With --windows DIR it writes the Windows forms instead, velmora.ico and emblem.bmp, into DIR
-(the Win32 build does this for its resource file).
+With --windows DIR it writes the Windows forms instead, velmora.ico (16, 32 and 48 pixels, the
+others made from the 32 pixel map) and emblem.bmp, into DIR (the Win32 build does this for its
+resource file).
 """
 import struct
 import sys
@@ -127,13 +128,44 @@ def dib(art, width, height, rows_for_header):
     return header + palette + bytes(pixels)
 
 
-def write_ico(path, art, width, height):
-    # The header counts the colour rows and the mask rows together; a mask of zeros is opaque.
-    mask = bytes(((width + 31) // 32 * 4) * height)
-    image = dib(art, width, height, height * 2) + mask
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", width, height, 16, 0, 1, 4, len(image), 6 + 16)
-    Path(path).write_bytes(directory + entry + image)
+def halved(art, width, height):
+    """Each 2 x 2 block as one pixel: its commonest colour, a tie going to a colour other than
+    white, so that an outline one pixel wide survives."""
+    lines = rows(art, width, height)
+    out = []
+    for y in range(0, height, 2):
+        line = ""
+        for x in range(0, width, 2):
+            block = [lines[y + dy][x + dx] for dy in (0, 1) for dx in (0, 1)]
+            # Then the colour met first, reading the block left to right, top to bottom.
+            line += max(block, key=lambda c: (block.count(c), c != ".", -block.index(c)))
+        out.append(line)
+    return "\n".join(out)
+
+
+def enlarged(art, width, height, new_width, new_height):
+    """Nearest-neighbour scaling: every pixel of the larger image takes the colour under it."""
+    lines = rows(art, width, height)
+    return "\n".join("".join(lines[y * height // new_height][x * width // new_width]
+                              for x in range(new_width)) for y in range(new_height))
+
+
+def write_ico(path, images):
+    """An icon file holding each (art, width, height) image; the title bar and the taskbar take
+    the 16 and 32 pixel ones, Explorer the larger."""
+    encoded = []
+    for art, width, height in images:
+        # The header counts the colour rows and the mask rows together; a mask of zeros is opaque.
+        mask = bytes(((width + 31) // 32 * 4) * height)
+        encoded.append((width, height, dib(art, width, height, height * 2) + mask))
+    offset = 6 + 16 * len(encoded)
+    directory = struct.pack("<HHH", 0, 1, len(encoded))
+    data = b""
+    for width, height, image in encoded:
+        directory += struct.pack("<BBBBHHII", width, height, 16, 0, 1, 4, len(image),
+                                 offset + len(data))
+        data += image
+    Path(path).write_bytes(directory + data)
 
 
 def write_bmp(path, art, width, height):
@@ -145,7 +177,8 @@ def write_bmp(path, art, width, height):
 if len(sys.argv) == 3 and sys.argv[1] == "--windows":
     out = Path(sys.argv[2])
     out.mkdir(parents=True, exist_ok=True)
-    write_ico(out / "velmora.ico", ICON, 32, 32)
+    write_ico(out / "velmora.ico", [(halved(ICON, 32, 32), 16, 16), (ICON, 32, 32),
+                                    (enlarged(ICON, 32, 32, 48, 48), 48, 48)])
     write_bmp(out / "emblem.bmp", EMBLEM, 29, 25)
 else:
     here = Path(__file__).resolve().parent
