@@ -66,6 +66,9 @@ no_temporaries() { ! ls -A "$@" | grep -q '^\.vsm-'; }
 contains() { grep -qF -- "$2" "$1"; }  # contains FILE TEXT
 same_bytes() { cmp -- "$1" "$2"; }
 without_nifterm_line() { LC_ALL=C grep -av '^NIFTERM = ' "$1"; }
+probe() {  # probe WINDOWS_PATH: runs paths_probe.exe there, its lines in $work/probe.out
+  wine "$1" | tr -d '\r' >"$work/probe.out" || true
+}
 
 echo "--- core tests"
 check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1
@@ -126,7 +129,7 @@ echo "--- a program in a drive's root"
 mkdir "$work/xroot"
 ln -s "$work/xroot" "$WINEPREFIX/dosdevices/x:"
 cp "$bin/tests/windows/paths_probe.exe" "$work/xroot/"
-wine 'X:\paths_probe.exe' | tr -d '\r' >"$work/probe.out"
+probe 'X:\paths_probe.exe'
 check "the platform reports X:\\ itself" grep -qx 'executable_dir=X:\\' "$work/probe.out"
 check "app_dir is exactly X:\\" grep -qx 'app_dir=X:\\' "$work/probe.out"
 check "ini_path is X:\\TALVENKO.INI" grep -qx 'ini_path=X:\\TALVENKO.INI' "$work/probe.out"
@@ -151,7 +154,7 @@ ZAURUS = pqrs
 SCRIPTNAME = ソ表'
 mkdir -p "$drive_c/VSM/表"
 cp "$bin/tests/windows/paths_probe.exe" "$drive_c/VSM/表/"
-wine 'C:\VSM\表\paths_probe.exe' | tr -d '\r' >"$work/probe.out"
+probe 'C:\VSM\表\paths_probe.exe'
 check "a program in C:\\VSM\\表 has that directory" grep -qx 'executable_dir=C:\\VSM\\表' "$work/probe.out"
 check "  ... and app_dir C:\\VSM\\表\\" grep -qx 'app_dir=C:\\VSM\\表\\' "$work/probe.out"
 check "  ... and its settings file there" test -f "$drive_c/VSM/表/TALVENKO.INI"
@@ -193,9 +196,11 @@ wait "$holder" || true
 check "a held script fails the run" test "$rc" = 1
 check "  ... with a message" contains "$work/held.err" "スクリプト「C:\\UPPER\\osterlin.lsc」を書き込めませんでした。"
 check "  ... naming the reason" contains "$work/held.err" "ほかのプログラムがファイルを使用中です"
-replaces=$(grep -c 'MoveFileWithProgressW.*osterlin\.lsc",[0-9a-f]*,[0-9a-f]*,0009)' \
-  "$work/held.err" || true)
-check "  ... after 5 tries of MoveFileExW(REPLACE_EXISTING|WRITE_THROUGH) (saw $replaces)" \
+# Each try renames the held temporary by its handle (FileRenameInfo, class 3); the next line of
+# the log is Wine reading the new name, given in the NT form.
+replaces=$(grep -A1 -E 'trace:file:SetFileInformationByHandle [0-9a-f]+ 3 ' "$work/held.err" |
+  grep -cF 'RtlDosPathNameToNtPathName_U_WithStatus (L"\\??\\C:\\UPPER\\osterlin.lsc"' || true)
+check "  ... after 5 tries of the rename by handle to \\??\\C:\\UPPER\\osterlin.lsc (saw $replaces)" \
   test "$replaces" = 5
 check "  ... the old script intact" same_bytes "$upper/osterlin.lsc" "$work/old.lsc"
 check "  ... no temporary left" no_temporaries "$upper"
@@ -212,6 +217,66 @@ check "a read-only script fails the run" test "$rc" = 1
 check "  ... saying it is read-only" contains "$work/ro.err" "読み取り専用のファイルです"
 check "  ... the old script intact" same_bytes "$upper/osterlin.lsc" "$work/old.lsc"
 check "  ... no temporary left" no_temporaries "$upper"
+
+echo "--- a script name that is another file's short name"
+prog3="$drive_c/PROG3"
+short_dir="$drive_c/SHORT"
+mkdir -p "$prog3" "$short_dir"
+: >"$short_dir/nifterm.exe"
+printf 'another script\r\n' >"$short_dir/osterlinlongname.lsc"
+cp "$short_dir/osterlinlongname.lsc" "$work/long.lsc"
+wine "$bin/tests/windows/short_name.exe" 'C:\SHORT\osterlinlongname.lsc' >"$work/alias.raw" || true
+alias=$(tr -d '\r' <"$work/alias.raw")
+check "Wine gives osterlinlongname.lsc the short name $alias" \
+  test -n "$alias" -a "$alias" != osterlinlongname.lsc
+printf 'NIFTERM = C:\\SHORT\\\r\nSCRIPTNAME = %s\r\n' "${alias%.*}" >"$prog3/TALVENKO.INI"
+rc=0
+wine "$scriptgen_exe" 'C:\PROG3' 2>"$work/short.err" || rc=$?
+check "SCRIPTNAME = ${alias%.*} fails the run" test "$rc" = 1
+check "  ... with a message" contains "$work/short.err" "スクリプト「C:\\SHORT\\${alias%.*}.lsc」を書き込めませんでした。"
+check "  ... saying the name is another file's short name" contains "$work/short.err" \
+  "別のファイルの短い名前（8.3 形式）と同じ名前です"
+check "  ... the long-named file unchanged" same_bytes "$short_dir/osterlinlongname.lsc" "$work/long.lsc"
+check "  ... no other file and no temporary" \
+  test "$(ls -A "$short_dir" | tr '\n' ' ')" = "nifterm.exe osterlinlongname.lsc "
+
+echo "--- hidden files stay hidden"
+prog4="$drive_c/PROG4"
+nift4="$drive_c/NIFT4"
+mkdir -p "$prog4" "$nift4"
+: >"$nift4/nifterm.exe"
+printf 'NIFTERM = C:\\NIFT4\\\r\n' >"$prog4/TALVENKO.INI"
+check "scriptgen C:\\PROG4 writes C:\\NIFT4\\osterlin.lsc" wine "$scriptgen_exe" 'C:\PROG4'
+hidden() {  # hidden WINDOWS_PATH: attrib shows H before the path
+  wine attrib "$1" >"$work/attrib.raw" 2>&1 || return 1
+  tr -d '\r' <"$work/attrib.raw" | sed 's/[A-Z]:\\.*//' | grep -q H
+}
+for f in 'C:\PROG4\TALVENKO.INI' 'C:\NIFT4\osterlin.lsc'; do
+  wine attrib +h "$f" >/dev/null 2>&1 || true
+  check "attrib +h $f hides it" hidden "$f"
+done
+printf 'NEWSDATA05 =  1\r\n' >>"$prog4/TALVENKO.INI"
+check "scriptgen C:\\PROG4 again" wine "$scriptgen_exe" 'C:\PROG4'
+check "  ... the script rewritten" contains "$nift4/osterlin.lsc" "MES 5"
+check "  ... and still hidden" hidden 'C:\NIFT4\osterlin.lsc'
+check "  ... the settings file rewritten" contains "$prog4/TALVENKO.INI" "NEWSDATA05 =  1"
+check "  ... and still hidden" hidden 'C:\PROG4\TALVENKO.INI'
+check "  ... no temporaries" no_temporaries "$prog4" "$nift4"
+
+echo "--- a program folder with a name CP932 cannot hold, whose short path is over 260 characters"
+deep_rel=DEEP
+for i in $(seq -w 1 32); do deep_rel+="/vsm-folder-$i-long-name"; done
+deep_rel+="/café"
+deep_unix="$drive_c/$deep_rel"
+deep_win="C:\\${deep_rel//\//\\}"
+mkdir -p "$deep_unix"
+cp "$bin/tests/windows/paths_probe.exe" "$deep_unix/"
+probe "$deep_win\\paths_probe.exe"
+short_dir_line=$(grep '^executable_dir=' "$work/probe.out" || true)
+check "a program in C:\\DEEP\\...\\café (${#deep_win} characters) is told its short path" \
+  grep -qE '^executable_dir=C:\\DEEP(\\[^\\]*~[^\\]*){33}$' "$work/probe.out"
+check "  ... of over 260 characters ($((${#short_dir_line} - 15)))" test "${#short_dir_line}" -gt 275
+check "  ... and its settings file is written there" test -f "$deep_unix/TALVENKO.INI"
 
 if [ "$failures" -ne 0 ]; then
   echo "windows checks: $failures failed"

@@ -5,15 +5,19 @@
 // windows.h comes first: the other system headers build on it.
 #include <windows.h>
 
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sddl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cwchar>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/os.h"
@@ -72,14 +76,95 @@ std::string to_cp932_lossy(std::wstring_view in) {
   return out;
 }
 
-// The UTF-16 form of a CP932 path; sets ERROR_NO_UNICODE_TRANSLATION when it is no CP932 text.
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "\\?\" and "\\.\": paths that the system takes as they are, without the 260-character limit.
+bool is_verbatim(std::wstring_view w) {
+  return w.size() >= 4 && is_separator(w[0]) && is_separator(w[1]) &&
+         (w[2] == L'?' || w[2] == L'.') && is_separator(w[3]);
+}
+
+bool is_absolute(std::wstring_view w) {
+  return (w.size() >= 3 && w[1] == L':' && is_separator(w[2])) ||
+         (w.size() >= 2 && is_separator(w[0]) && is_separator(w[1]));
+}
+
+// A path that a call writes into a buffer, given the buffer's size; the call returns the length
+// written or, when the buffer is short, the size it needs (GetModuleFileNameW returns the size
+// given then: its buffer is doubled).
+template <class Call>
+std::optional<std::wstring> path_from(Call call) {
+  std::wstring out(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = call(out.data(), static_cast<DWORD>(out.size()));
+    if (n == 0) return std::nullopt;
+    if (n < out.size()) {
+      out.resize(n);
+      return out;
+    }
+    if (out.size() >= 32768) return std::nullopt;
+    out.resize(std::max<std::size_t>(n, out.size() * 2));
+  }
+}
+
+// The whole path as the system would resolve it ('/' made '\\', "." and ".." gone, trailing dots
+// and spaces cut), or nothing.
+std::optional<std::wstring> full_path(const std::wstring& w) {
+  return path_from([&](wchar_t* buffer, DWORD size) {
+    return ::GetFullPathNameW(w.c_str(), size, buffer, nullptr);
+  });
+}
+
+// Without the long-path switch of Windows 10 and later a path is limited to MAX_PATH characters,
+// a folder's to MAX_PATH - 12 (room for an 8.3 name); beyond that the "\\?\" form, which takes
+// the path as it is and so must be given it normalised, works on every version.
+constexpr std::size_t kLongPath = MAX_PATH - 12;
+
+std::wstring long_form(std::wstring w) {
+  if (w.empty() || is_verbatim(w) || (w.size() < kLongPath && is_absolute(w))) return w;
+  auto full = full_path(w);
+  if (!full || full->size() < kLongPath || is_verbatim(*full)) return w;
+  if (is_separator((*full)[0]) && is_separator((*full)[1])) {
+    return L"\\\\?\\UNC\\" + full->substr(2);  // from \\server\share\...
+  }
+  return L"\\\\?\\" + *full;
+}
+
+// The UTF-16 form of a CP932 path, in its long form where it needs one; sets
+// ERROR_NO_UNICODE_TRANSLATION when it is no CP932 text.
 std::optional<std::wstring> wide_path(const std::string& cp932_path) {
   auto w = to_wide(kCp932, cp932_path);
-  if (!w) ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+  if (!w) {
+    ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return std::nullopt;
+  }
+  return long_form(std::move(*w));
+}
+
+// The DOS form of a path that may be in the long form: C:\... or \\server\share\...
+std::wstring dos_form(std::wstring w) {
+  if (w.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + w.substr(8);
+  if (w.starts_with(L"\\\\?\\") && w.size() >= 6 && w[5] == L':') return w.substr(4);
   return w;
 }
 
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+// The NT form that a rename by handle wants for its new name, \??\C:\... or \??\UNC\server\...:
+// Wine takes a DOS path there too, Windows only this or a name relative to a handle.
+std::optional<std::wstring> nt_form(const std::wstring& w) {
+  if (w.starts_with(L"\\\\?\\")) return L"\\??\\" + w.substr(4);
+  auto full = full_path(w);
+  if (!full) return std::nullopt;
+  if (full->starts_with(L"\\\\.\\")) return L"\\??\\" + full->substr(4);
+  if (is_separator((*full)[0]) && is_separator((*full)[1])) return L"\\??\\UNC\\" + full->substr(2);
+  return L"\\??\\" + *full;
+}
+
+// The final name of a path: what follows its last separator, or a drive's colon.
+std::wstring_view final_name(std::wstring_view w) {
+  const std::size_t cut = w.find_last_of(L"\\/");
+  if (cut != std::wstring_view::npos) return w.substr(cut + 1);
+  return w.size() >= 2 && w[1] == L':' ? w.substr(2) : w;
+}
 
 DWORD attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
 
@@ -181,17 +266,11 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 }
 
 std::optional<std::string> executable_dir(std::string* shown) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return ".";
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    if (path.size() >= 32768) return ".";
-    path.resize(path.size() * 2);
-  }
+  auto module = path_from(
+      [](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(nullptr, buffer, size); });
+  if (!module) return ".";
+  // A program started through a "\\?\" path is told its name in that form.
+  std::wstring path = dos_form(std::move(*module));
   std::size_t cut = path.find_last_of(L"\\/");
   if (cut == std::wstring::npos) return ".";
   // A drive's root keeps its backslash: "X:\" and not "X:", which would mean X's current dir.
@@ -199,11 +278,11 @@ std::optional<std::string> executable_dir(std::string* shown) {
   path.resize(cut);
   if (auto dir = from_wide(kCp932, path)) return *dir;
   // A name CP932 cannot hold may still have a short 8.3 alias that it can.
-  std::wstring alias(MAX_PATH, L'\0');
-  const DWORD n = ::GetShortPathNameW(path.c_str(), alias.data(), MAX_PATH);
-  if (n > 0 && n < MAX_PATH) {
-    alias.resize(n);
-    if (auto dir = from_wide(kCp932, alias)) return *dir;
+  const std::wstring asked = long_form(path);
+  if (auto alias = path_from([&](wchar_t* buffer, DWORD size) {
+        return ::GetShortPathNameW(asked.c_str(), buffer, size);
+      })) {
+    if (auto dir = from_wide(kCp932, dos_form(std::move(*alias)))) return *dir;
   }
   if (shown != nullptr) *shown = to_cp932_lossy(path);
   return std::nullopt;
@@ -217,20 +296,18 @@ bool file_exists(const std::string& path) {
 bool file_exists_any_case(const std::string& dir, const std::string& name) {
   if (file_exists(dir + name)) return true;
   // Windows compares names without regard to case, except in folders marked case-sensitive.
-  auto wide_dir = wide_path(dir);
-  auto wide_name = wide_path(name);
+  auto wide_dir = to_wide(kCp932, dir);
+  auto wide_name = to_wide(kCp932, name);
   if (!wide_dir || !wide_name || wide_name->empty()) return false;
-  std::wstring pattern = *wide_dir;
-  if (!pattern.empty() && !is_separator(pattern.back()) && pattern.back() != L':') pattern += L'\\';
-  const std::size_t dir_length = pattern.size();
-  pattern += L'*';
+  std::wstring folder = *wide_dir;
+  if (!folder.empty() && !is_separator(folder.back()) && folder.back() != L':') folder += L'\\';
   WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);
+  HANDLE find = ::FindFirstFileW(long_form(folder + L'*').c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return false;
   bool result = false;
   do {
     if (!ascii_iequal<wchar_t>(found.cFileName, *wide_name)) continue;
-    if (is_regular(pattern.substr(0, dir_length) + found.cFileName)) {
+    if (is_regular(long_form(folder + found.cFileName))) {
       result = true;
       break;
     }
@@ -241,6 +318,7 @@ bool file_exists_any_case(const std::string& dir, const std::string& name) {
 
 std::string describe_error(int error_code) {
   const char8_t* japanese = nullptr;
+  DWORD system_code = static_cast<DWORD>(error_code);
   switch (static_cast<DWORD>(error_code)) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
@@ -274,11 +352,17 @@ std::string describe_error(int error_code) {
       japanese = u8"パスに使えない文字が含まれています";
       break;
     case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
       japanese = u8"ファイル名またはパスが正しくありません";
+      break;
+    case ERROR_FILENAME_EXCED_RANGE:
+      japanese = u8"ファイル名またはパスが長すぎます";
       break;
     case kErrorIsDirectory:
       japanese = u8"同じ名前のフォルダがあります";
+      break;
+    case kErrorOtherFile:
+      japanese = u8"別のファイルの短い名前（8.3 形式）と同じ名前です";
+      system_code = ERROR_FILE_EXISTS;  // the system has no words for a code of our own
       break;
     default:
       japanese = u8"システムエラーが発生しました";
@@ -289,7 +373,7 @@ std::string describe_error(int error_code) {
   wchar_t* words = nullptr;
   const DWORD n = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error_code), 0, reinterpret_cast<LPWSTR>(&words), 0, nullptr);
+      nullptr, system_code, 0, reinterpret_cast<LPWSTR>(&words), 0, nullptr);
   std::wstring_view said(words != nullptr ? words : L"", n);
   while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' ' ||
                            said.back() == L'.' || said.back() == L'\x3002'))
@@ -345,27 +429,133 @@ std::FILE* open_for_reading(const std::string& path, int& error) {
   return f;
 }
 
+// NTFS, FAT and the rest take names of up to 255 UTF-16 units; the "\\?\" form takes a path of
+// up to 32767.
+constexpr std::size_t kNameMax = 255;
+constexpr std::size_t kPathMax = 32767;
+
 int check_path(const std::string& path) {
-  return wide_path(path) ? 0 : ERROR_NO_UNICODE_TRANSLATION;
+  auto w = wide_path(path);
+  if (!w) return ERROR_NO_UNICODE_TRANSLATION;
+  if (final_name(*w).size() > kNameMax || w->size() >= kPathMax) return ERROR_FILENAME_EXCED_RANGE;
+  return 0;
 }
 
+namespace {
+
+// The temporaries that this process holds, by the path each was made with. The common code
+// removes a failed temporary before it lets go of it, and a file that shares nothing can then
+// be deleted only through its own open file.
+struct HeldTemporaries {
+  std::mutex guard;
+  std::unordered_map<std::string, HANDLE> by_path;
+};
+
+HeldTemporaries& held() {
+  static HeldTemporaries h;
+  return h;
+}
+
+}  // namespace
+
+// The temporary is opened without any sharing, and the hold is a duplicate of its handle: the
+// same open file, so it keeps refusing others' deletes after the handle is closed, through the
+// rename by handle and until release().
 int create_exclusive(const std::string& path, std::intptr_t& handle, std::intptr_t& hold) {
   hold = -1;
   auto w = wide_path(path);
   if (!w) return ERROR_NO_UNICODE_TRANSLATION;
   OwnerOnly security;
-  HANDLE h = ::CreateFileW(w->c_str(), GENERIC_WRITE, 0, security.get(), CREATE_NEW,
+  constexpr DWORD kAccess = GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC | WRITE_OWNER;
+  HANDLE h = ::CreateFileW(w->c_str(), kAccess, 0, security.get(), CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();
     return e == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : static_cast<int>(e);
   }
+  HANDLE kept = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &kept, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    const DWORD e = ::GetLastError();
+    ::CloseHandle(h);
+    ::DeleteFileW(w->c_str());
+    return static_cast<int>(e);
+  }
+  {
+    std::lock_guard lock(held().guard);
+    held().by_path[path] = kept;
+  }
   handle = reinterpret_cast<std::intptr_t>(h);
+  hold = reinterpret_cast<std::intptr_t>(kept);
   return 0;
 }
 
-// The replaced file's access list stays with the old file; the new one is the owner's alone.
-void adopt_permissions(std::intptr_t, const std::string&) {}
+void release(std::intptr_t hold) {
+  {
+    std::lock_guard lock(held().guard);
+    std::erase_if(held().by_path,
+                  [&](const auto& entry) { return entry.second == as_handle(hold); });
+  }
+  ::CloseHandle(as_handle(hold));
+}
+
+namespace {
+
+// What FileBasicInfo may set and a replaced file keeps. Read-only targets are refused before
+// this; the archive bit is set as on every change, so that a backup takes the new text.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                                  FILE_ATTRIBUTE_TEMPORARY;
+
+void adopt_attributes(HANDLE file, const std::wstring& target) {
+  const DWORD a = attributes(target);
+  if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return;
+  FILE_BASIC_INFO info{};  // times of zero stay as they are
+  info.FileAttributes = (a & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+  ::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
+}
+
+// The access list as it is, with its protection from inheritance; then group and owner, each
+// on its own, since a user may set an owner only to himself (or with a privilege).
+void adopt_security(HANDLE file, const std::wstring& target) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  PSID owner = nullptr;
+  PSID group = nullptr;
+  PACL dacl = nullptr;
+  if (::GetNamedSecurityInfoW(
+          target.c_str(), SE_FILE_OBJECT,
+          DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
+          &owner, &group, &dacl, nullptr, &sd) != ERROR_SUCCESS) {
+    return;
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (::GetSecurityDescriptorControl(sd, &control, &revision)) {
+    const SECURITY_INFORMATION protection = (control & SE_DACL_PROTECTED)
+                                                ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    ::SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | protection, nullptr,
+                      nullptr, dacl, nullptr);
+  }
+  if (group != nullptr) {
+    ::SetSecurityInfo(file, SE_FILE_OBJECT, GROUP_SECURITY_INFORMATION, nullptr, group, nullptr,
+                      nullptr);
+  }
+  if (owner != nullptr) {
+    ::SetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr,
+                      nullptr);
+  }
+  ::LocalFree(sd);
+}
+
+}  // namespace
+
+void adopt_permissions(std::intptr_t handle, const std::string& target) {
+  auto w = wide_path(target);
+  if (!w || !is_regular(*w)) return;  // a new file keeps its owner-only access list
+  adopt_attributes(as_handle(handle), *w);
+  adopt_security(as_handle(handle), *w);
+}
 
 int write_some(std::intptr_t handle, std::string_view bytes, std::size_t& written) {
   const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
@@ -385,6 +575,25 @@ int close(std::intptr_t handle) {
   return ::CloseHandle(as_handle(handle)) ? 0 : static_cast<int>(::GetLastError());
 }
 
+namespace {
+
+// True when the final name of `w` is another file's short name: Windows finds a file by either
+// of its names, and a rename to the short one would replace the long-named file.
+bool names_another_file(const std::wstring& w) {
+  auto full = full_path(w);
+  if (!full) return false;
+  const std::wstring_view name = final_name(*full);
+  if (name.empty() || name.find_first_of(L"*?") != std::wstring_view::npos) return false;
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW(long_form(*full).c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(find);
+  const int size = static_cast<int>(std::min<std::size_t>(name.size(), INT_MAX));
+  return ::CompareStringOrdinal(found.cFileName, -1, name.data(), size, TRUE) != CSTR_EQUAL;
+}
+
+}  // namespace
+
 // Windows refuses to replace a read-only file with the same answer as for a file in use;
 // telling the two apart lets the user hear which one it is.
 int refusal(const std::string& target) {
@@ -392,19 +601,31 @@ int refusal(const std::string& target) {
   if (!w) return ERROR_NO_UNICODE_TRANSLATION;
   const DWORD a = attributes(*w);
   if (a == INVALID_FILE_ATTRIBUTES) return 0;
+  if (names_another_file(*w)) return static_cast<int>(kErrorOtherFile);
   if (a & FILE_ATTRIBUTE_DIRECTORY) return static_cast<int>(kErrorIsDirectory);
   if (a & FILE_ATTRIBUTE_READONLY) return ERROR_FILE_READ_ONLY;
   return 0;
 }
 
-void release(std::intptr_t) {}
-
-int replace(std::intptr_t, const std::string& from, const std::string& to) {
-  auto f = wide_path(from);
+// Renamed through the hold, which is the temporary's own open file: by name there would be a
+// moment in which nobody held it and another run's sweep could take it.
+int replace(std::intptr_t hold, const std::string&, const std::string& to) {
   auto t = wide_path(to);
-  if (!f || !t) return ERROR_NO_UNICODE_TRANSLATION;
+  if (!t) return ERROR_NO_UNICODE_TRANSLATION;
+  auto name = nt_form(*t);
+  if (!name) return static_cast<int>(::GetLastError());
+  const std::size_t bytes = name->size() * sizeof(wchar_t);
+  if (bytes > MAXDWORD - sizeof(FILE_RENAME_INFO)) return ERROR_FILENAME_EXCED_RANGE;
+  // FILE_RENAME_INFO ends in the name's first character; the rest follows it.
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + bytes, 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(bytes);
+  std::wmemcpy(info->FileName, name->data(), name->size());
   for (int attempt = 1;; ++attempt) {
-    if (::MoveFileExW(f->c_str(), t->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (::SetFileInformationByHandle(as_handle(hold), FileRenameInfo, info,
+                                     static_cast<DWORD>(buffer.size()))) {
       return 0;
     }
     const DWORD e = ::GetLastError();
@@ -418,15 +639,31 @@ int replace(std::intptr_t, const std::string& from, const std::string& to) {
   }
 }
 
-// MOVEFILE_WRITE_THROUGH returns only once the move is on disk.
-int sync_directory(std::intptr_t, const std::string&) { return 0; }
+// The rename by handle has no write-through flag: the flush of the renamed file, still held,
+// commits its new name with it.
+int sync_directory(std::intptr_t hold, const std::string&) {
+  return ::FlushFileBuffers(as_handle(hold)) ? 0 : static_cast<int>(::GetLastError());
+}
 
 void remove_file(const std::string& path) {
+  {
+    std::lock_guard lock(held().guard);
+    if (auto it = held().by_path.find(path); it != held().by_path.end()) {
+      // Gone when the hold is let go, which follows.
+      FILE_DISPOSITION_INFO dispose{};
+      dispose.DeleteFile = TRUE;
+      ::SetFileInformationByHandle(it->second, FileDispositionInfo, &dispose, sizeof dispose);
+      return;
+    }
+  }
   if (auto w = wide_path(path)) ::DeleteFileW(w->c_str());
 }
 
-// A temporary that its writer holds open shares no deletion, so the delete fails.
-void remove_unless_held(const std::string& path) { remove_file(path); }
+// A held temporary shares no deletion: the delete fails with a sharing violation and the file
+// stays for its writer, in this process too (never through the hold, as remove_file would).
+void remove_unless_held(const std::string& path) {
+  if (auto w = wide_path(path)) ::DeleteFileW(w->c_str());
+}
 
 void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each) {
   auto pattern = wide_path(dir + "*");

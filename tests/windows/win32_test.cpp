@@ -7,12 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../test_support.h"
+#include "platform/os.h"
 #include "settings/text.h"
 
 namespace fs = std::filesystem;
@@ -102,14 +108,88 @@ TEST(Cp932, ConversionsAreStrictBothWays) {
   EXPECT_FALSE(platform::utf8_to_cp932("\xED\xA0\x80"));  // a lone surrogate
 }
 
-// Wine keeps no access lists of its own: it makes one up from the Unix mode bits.
-bool under_wine() {
-  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+// The running user's SID as SDDL text.
+std::wstring user_sid() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  unsigned char info[512];
+  DWORD size = 0;
+  wchar_t* sid = nullptr;
+  std::wstring text;
+  if (::GetTokenInformation(token, TokenUser, info, sizeof info, &size) &&
+      ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(info)->User.Sid, &sid)) {
+    text = sid;
+    ::LocalFree(sid);
+  }
+  ::CloseHandle(token);
+  return text;
 }
 
+// A file's access list as SDDL text ("D:P(A;;FA;;;S-...)..."), with "P" when it is protected.
+std::wstring access_list(const fs::path& file) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS) {
+    return L"?";
+  }
+  wchar_t* text = nullptr;
+  std::wstring result = L"?";
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    result = text;
+    ::LocalFree(text);
+  }
+  ::LocalFree(sd);
+  return result;
+}
+
+bool set_access_list(const fs::path& file, const std::wstring& sddl) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd,
+                                                              nullptr)) {
+    return false;
+  }
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  bool ok = ::GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) &&
+            ::GetSecurityDescriptorControl(sd, &control, &revision);
+  if (ok) {
+    const SECURITY_INFORMATION protection = (control & SE_DACL_PROTECTED)
+                                                ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    std::wstring name = file.wstring();
+    ok =
+        ::SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | protection,
+                                nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+  }
+  ::LocalFree(sd);
+  return ok;
+}
+
+// Whether the file system under `dir` keeps an access list as it is given. NTFS does; Wine 8
+// keeps none (it makes one up from the Unix mode bits, adding SYSTEM and dropping protection),
+// Wine Staging keeps them in the user.wine.sd extended attribute where user attributes work.
+bool keeps_access_lists(const fs::path& dir) {
+  const fs::path probe = dir / "acl-probe";
+  test::write_file(probe, "");
+  const std::wstring given = L"D:P(A;;FA;;;" + user_sid() + L")(A;;FR;;;BU)";
+  const bool kept = set_access_list(probe, given) && access_list(probe) == given;
+  fs::remove(probe);
+  return kept;
+}
+
+constexpr const char* kNoAccessLists =
+    "this file system keeps no access lists as given (Wine 8 derives them from the Unix mode "
+    "bits whether or not user extended attributes work; NTFS, or Wine Staging's user.wine.sd, "
+    "keeps them)";
+
 TEST(AtomicFile, NewFilesAreForTheOwnerAlone) {
-  if (under_wine()) GTEST_SKIP() << "Wine does not store a file's access list";
   test::TempDir dir;
+  if (!keeps_access_lists(dir.path())) GTEST_SKIP() << kNoAccessLists;
   platform::AtomicFile out(dir.dir() + "t.txt");
   out.write_line("x");
   ASSERT_TRUE(out.commit());
@@ -211,6 +291,8 @@ TEST(Errors, AreWin32CodesToldInJapaneseWithTheSystemsWords) {
       {ERROR_ACCESS_DENIED, u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です", true},
       {ERROR_SHARING_VIOLATION, u8"ほかのプログラムがファイルを使用中です", true},
       {ERROR_INVALID_NAME, u8"ファイル名またはパスが正しくありません", true},
+      {ERROR_FILENAME_EXCED_RANGE, u8"ファイル名またはパスが長すぎます", true},
+      {platform::kErrors.other_file, u8"別のファイルの短い名前（8.3 形式）と同じ名前です", true},
       {ERROR_FILE_READ_ONLY, u8"読み取り専用のファイルです", false},
       {ERROR_NO_UNICODE_TRANSLATION, u8"パスに使えない文字が含まれています", false},
   };
@@ -235,6 +317,410 @@ TEST(Files, PathsThatAreNoCp932TextAreRefused) {
   EXPECT_EQ(out.error(), ERROR_NO_UNICODE_TRANSLATION);
   platform::LineReader in(broken);
   EXPECT_EQ(in.error(), ERROR_NO_UNICODE_TRANSLATION);
+}
+
+// Saves `name` in `dir` through the atomic writer, which then sweeps the folder's temporaries.
+bool save(const std::string& dir, const std::string& name, std::string_view text = "x") {
+  platform::AtomicFile out(dir + name);
+  out.write_line(text);
+  return out.commit();
+}
+
+// The names in `dir`, asked in the "\\?\" form, which any length of path takes.
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((L"\\\\?\\" + dir.wstring() + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return {"?"};
+  do {
+    const std::wstring_view name(found.cFileName);
+    if (name != L"." && name != L"..") names.insert(fs::path(name).string());
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  return names;
+}
+
+TEST(Temporaries, OnlyAHeldOneSurvivesASaveAndItGoesOnceLetGo) {
+  // Wine gives the first process of every session the same id, so a killed run's temporary may
+  // carry the id of the run that sweeps: only whether someone holds it may count.
+  test::TempDir dir;
+  const std::string id = std::to_string(::GetCurrentProcessId());
+  const std::string killed = ".vsm-" + id + "-0123456789abcdef.tmp";
+  const std::string scanned = ".vsm-" + id + "-1111111111111111.tmp";
+  const std::string writing = ".vsm-" + id + "-2222222222222222.tmp";
+  // A killed run's, with the ID and password in it, held by nobody.
+  test::write_file(dir.path() / killed, "AB123456 secret");
+  // Held open by another program, without delete sharing.
+  test::write_file(dir.path() / scanned, "half written");
+  Holder holder(dir.path() / scanned);
+  ASSERT_TRUE(holder.holding());
+  // A writer between the close of its handle and its rename: only its hold marks it.
+  std::intptr_t handle = -1;
+  std::intptr_t hold = -1;
+  ASSERT_EQ(platform::os::create_exclusive(dir.dir() + writing, handle, hold), 0);
+  std::size_t written = 0;
+  ASSERT_EQ(platform::os::write_some(handle, "whole", written), 0);
+  ASSERT_EQ(written, 5u);
+  ASSERT_EQ(platform::os::close(handle), 0);
+
+  ASSERT_TRUE(save(dir.dir(), "TALVENKO.INI"));
+  EXPECT_FALSE(fs::exists(dir.path() / killed));
+  EXPECT_TRUE(fs::exists(dir.path() / scanned));
+  EXPECT_TRUE(fs::exists(dir.path() / writing));
+  // The writer goes on as if nobody had swept.
+  EXPECT_EQ(platform::os::replace(hold, dir.dir() + writing, dir.dir() + "osterlin.lsc"), 0);
+  platform::os::release(hold);
+  EXPECT_EQ(test::read_file(dir.path() / "osterlin.lsc"), "whole");
+
+  holder.release();
+  ASSERT_TRUE(save(dir.dir(), "TALVENKO.INI"));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"TALVENKO.INI", "osterlin.lsc"}));
+}
+
+// The final name of the 8.3 alias that the system gave `file`, or empty.
+std::wstring short_name_of(const fs::path& file) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = ::GetShortPathNameW(file.c_str(), buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  return fs::path(std::wstring(buffer, n)).filename().wstring();
+}
+
+TEST(AtomicFile, ANameThatIsAnotherFilesShortNameIsRefused) {
+  test::TempDir dir;
+  const fs::path other = dir.path() / "osterlinlongname.lsc";
+  test::write_file(other, "long\r\n");
+  const std::wstring alias = short_name_of(other);
+  if (alias.empty() ||
+      ::CompareStringOrdinal(alias.c_str(), -1, L"osterlinlongname.lsc", -1, TRUE) == CSTR_EQUAL) {
+    GTEST_SKIP() << "this volume gives no 8.3 names";
+  }
+  std::string lower = fs::path(alias).string();
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const struct {
+    std::string name;
+    bool refused;
+  } cases[] = {
+      {fs::path(alias).string(), true},
+      {lower, true},
+      {"OSTERLINLONGNAME.LSC", false},  // its own name in other letters is the same file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::AtomicFile out(dir.dir() + c.name);
+    if (c.refused) {
+      EXPECT_EQ(out.error(), platform::kErrors.other_file);
+    }
+    out.write_line("new");
+    EXPECT_EQ(out.commit(), !c.refused);
+    if (c.refused) {
+      EXPECT_EQ(platform::describe_error(out.error())
+                    .rfind(test::sj(u8"別のファイルの短い名前（8.3 形式）と同じ名前です"), 0),
+                0u);
+    }
+    EXPECT_EQ(test::read_file(other), c.refused ? "long\r\n" : "new\r\n");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"osterlinlongname.lsc"}));
+  }
+}
+
+TEST(AtomicFile, AReplacedFileKeepsItsAttributes) {
+  test::TempDir dir;
+  constexpr DWORD kShown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
+  const struct {
+    const char* name;
+    DWORD attributes;
+  } cases[] = {
+      {"TALVENKO.INI", FILE_ATTRIBUTE_HIDDEN},
+      {"osterlin.lsc", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+      {"plain.lsc", FILE_ATTRIBUTE_NORMAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir.path() / c.name;
+    test::write_file(target, "old");
+    ASSERT_TRUE(::SetFileAttributesW(target.c_str(), c.attributes));
+    ASSERT_EQ(::GetFileAttributesW(target.c_str()) & kShown, c.attributes & kShown);
+    ASSERT_TRUE(save(dir.dir(), c.name, "new"));
+    EXPECT_EQ(test::read_file(target), "new\r\n");
+    EXPECT_EQ(::GetFileAttributesW(target.c_str()) & kShown, c.attributes & kShown);
+  }
+  EXPECT_EQ(entries(dir.path()), 3u);
+}
+
+// Whether an access-allowed entry of the file's list gives Everyone `rights`.
+bool everyone_may(const fs::path& file, DWORD rights) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS) {
+    return false;
+  }
+  unsigned char world[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof world;
+  bool found = false;
+  if (dacl != nullptr && ::CreateWellKnownSid(WinWorldSid, nullptr, world, &size)) {
+    for (DWORD i = 0; i < dacl->AceCount && !found; ++i) {
+      void* ace = nullptr;
+      if (!::GetAce(dacl, i, &ace)) continue;
+      auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+      found = allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+              ::EqualSid(&allowed->SidStart, world) && (allowed->Mask & rights) == rights;
+    }
+  }
+  ::LocalFree(sd);
+  return found;
+}
+
+TEST(AtomicFile, AReplacedFileKeepsItsAccessList) {
+  test::TempDir dir;
+  // Where lists are kept as given, the replaced file's must be the same list; elsewhere (Wine
+  // 8) Everyone's reading still shows, through the mode bits it is mapped to.
+  const bool kept_as_given = keeps_access_lists(dir.path());
+  const std::wstring me = user_sid();
+  ASSERT_FALSE(me.empty());
+  const std::wstring lists[] = {
+      L"D:P(A;;FA;;;" + me + L")(A;;FR;;;WD)",  // protected from inheritance
+      L"D:(A;;FA;;;" + me + L")(A;;FR;;;WD)",
+  };
+  for (const std::wstring& list : lists) {
+    SCOPED_TRACE(fs::path(list).string());
+    const fs::path target = dir.path() / "TALVENKO.INI";
+    test::write_file(target, "old");
+    ASSERT_TRUE(set_access_list(target, list));
+    const std::wstring before = access_list(target);
+    ASSERT_TRUE(everyone_may(target, FILE_READ_DATA));
+    ASSERT_TRUE(save(dir.dir(), "TALVENKO.INI", "new"));
+    EXPECT_EQ(test::read_file(target), "new\r\n");
+    EXPECT_TRUE(everyone_may(target, FILE_READ_DATA));
+    if (kept_as_given) {
+      EXPECT_EQ(fs::path(access_list(target)).string(), fs::path(before).string());
+    }
+  }
+  if (!kept_as_given) std::printf("note: only Everyone's reading checked: %s\n", kNoAccessLists);
+}
+
+// Windows without the long-path switch refuses a path of MAX_PATH characters or more unless it
+// is in the "\\?\" form; Wine takes any length. While one of these lives, the file calls that
+// this executable imports (the platform layer's among them) have that limit.
+class WindowsPathLimit final {
+ public:
+  WindowsPathLimit() {
+    auto* base = reinterpret_cast<unsigned char*>(::GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         d->Name != 0; ++d) {
+      const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(
+          base + (d->OriginalFirstThunk != 0 ? d->OriginalFirstThunk : d->FirstThunk));
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+      for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const char* name =
+            reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name;
+        for (Limited& l : limited()) {
+          if (std::strcmp(name, l.name) == 0) patch(slots, l);
+        }
+      }
+    }
+  }
+  ~WindowsPathLimit() {
+    for (auto it = patched_.rbegin(); it != patched_.rend(); ++it)
+      write_slot(it->first, it->second);
+  }
+  WindowsPathLimit(const WindowsPathLimit&) = delete;
+  WindowsPathLimit& operator=(const WindowsPathLimit&) = delete;
+  // How many of the calls it limits this executable imports.
+  std::size_t calls() const { return patched_.size(); }
+
+ private:
+  struct Limited {
+    const char* name;
+    void* limited;
+    void** original;
+  };
+
+  static bool too_long(const wchar_t* path) {
+    if (path == nullptr) return false;
+    const std::wstring_view p(path);
+    const bool verbatim = p.starts_with(L"\\\\?\\") || p.starts_with(L"\\\\.\\");
+    return !verbatim && p.size() >= MAX_PATH;
+  }
+
+  template <class F>
+  static F& original() {
+    static F f = nullptr;
+    return f;
+  }
+
+  static HANDLE WINAPI create_file(const wchar_t* path, DWORD access, DWORD share,
+                                   SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
+                                   HANDLE model) {
+    if (too_long(path)) return ::SetLastError(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
+    return original<decltype(&create_file)>()(path, access, share, security, disposition, flags,
+                                              model);
+  }
+  static DWORD WINAPI get_attributes(const wchar_t* path) {
+    if (too_long(path)) return ::SetLastError(ERROR_PATH_NOT_FOUND), INVALID_FILE_ATTRIBUTES;
+    return original<decltype(&get_attributes)>()(path);
+  }
+  static HANDLE WINAPI find_first(const wchar_t* path, WIN32_FIND_DATAW* found) {
+    if (too_long(path)) return ::SetLastError(ERROR_PATH_NOT_FOUND), INVALID_HANDLE_VALUE;
+    return original<decltype(&find_first)>()(path, found);
+  }
+  static BOOL WINAPI delete_file(const wchar_t* path) {
+    if (too_long(path)) return ::SetLastError(ERROR_PATH_NOT_FOUND), FALSE;
+    return original<decltype(&delete_file)>()(path);
+  }
+  static BOOL WINAPI move_file(const wchar_t* from, const wchar_t* to, DWORD flags) {
+    if (too_long(from) || too_long(to)) return ::SetLastError(ERROR_PATH_NOT_FOUND), FALSE;
+    return original<decltype(&move_file)>()(from, to, flags);
+  }
+  static DWORD WINAPI short_path(const wchar_t* path, wchar_t* out, DWORD size) {
+    if (too_long(path)) return ::SetLastError(ERROR_PATH_NOT_FOUND), 0;
+    return original<decltype(&short_path)>()(path, out, size);
+  }
+  static DWORD WINAPI named_security(const wchar_t* path, SE_OBJECT_TYPE type,
+                                     SECURITY_INFORMATION what, PSID* owner, PSID* group,
+                                     PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* sd) {
+    if (too_long(path)) return ERROR_PATH_NOT_FOUND;
+    return original<decltype(&named_security)>()(path, type, what, owner, group, dacl, sacl, sd);
+  }
+
+  template <class F>
+  static Limited entry(const char* name, F limited_call) {
+    return {name, reinterpret_cast<void*>(limited_call), reinterpret_cast<void**>(&original<F>())};
+  }
+
+  static std::vector<Limited>& limited() {
+    static std::vector<Limited> calls = {
+        entry("CreateFileW", &create_file),
+        entry("GetFileAttributesW", &get_attributes),
+        entry("FindFirstFileW", &find_first),
+        entry("DeleteFileW", &delete_file),
+        entry("MoveFileExW", &move_file),
+        entry("GetShortPathNameW", &short_path),
+        entry("GetNamedSecurityInfoW", &named_security),
+    };
+    return calls;
+  }
+
+  void patch(IMAGE_THUNK_DATA* slot, Limited& l) {
+    void** where = reinterpret_cast<void**>(&slot->u1.Function);
+    if (*where == l.limited) return;
+    *l.original = *where;
+    patched_.emplace_back(where, *where);
+    write_slot(where, l.limited);
+  }
+
+  static void write_slot(void** where, void* value) {
+    DWORD was = 0;
+    ::VirtualProtect(where, sizeof *where, PAGE_READWRITE, &was);
+    *where = value;
+    ::VirtualProtect(where, sizeof *where, was, &was);
+  }
+
+  std::vector<std::pair<void**, void*>> patched_;
+};
+
+// Makes `dir` and the folders above it, in the "\\?\" form, so that any length works.
+void make_folders(const std::wstring& dir) {
+  for (std::size_t cut = dir.find(L'\\', 3); cut != std::wstring::npos;
+       cut = dir.find(L'\\', cut + 1)) {
+    ::CreateDirectoryW((L"\\\\?\\" + dir.substr(0, cut)).c_str(), nullptr);
+  }
+  ::CreateDirectoryW((L"\\\\?\\" + dir).c_str(), nullptr);
+}
+
+// Removes `dir` and all in it, in the "\\?\" form: the C runtime's calls stop at MAX_PATH.
+void remove_tree(const std::wstring& dir) {
+  const std::wstring long_dir = L"\\\\?\\" + dir;
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((long_dir + L"\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        remove_tree(dir + L'\\' + name);
+      } else {
+        ::SetFileAttributesW((long_dir + L'\\' + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW((long_dir + L'\\' + name).c_str());
+      }
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+  }
+  ::RemoveDirectoryW(long_dir.c_str());
+}
+
+TEST(Files, WorkInAFolderWhosePathIsOver300Characters) {
+  test::TempDir home;
+  std::wstring deep = home.path().wstring();
+  for (wchar_t c : {L'a', L'b', L'c', L'd'}) deep += L'\\' + std::wstring(70, c);
+  make_folders(deep);
+  struct Cleanup {
+    std::wstring top;
+    ~Cleanup() { remove_tree(top); }
+  } cleanup{home.path().wstring() + L'\\' + std::wstring(70, L'a')};
+  ASSERT_GT(deep.size(), 300u);
+  const std::string dir = platform::utf8_to_cp932(fs::path(deep).string()).value() + "\\";
+  {
+    WindowsPathLimit limit;
+    ASSERT_GE(limit.calls(), 4u);
+    // The limit is in force: the plain form of the path is refused as Windows refuses it.
+    ASSERT_EQ(::GetFileAttributesW((deep + L"\\x").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    for (const char* name : {"TALVENKO.INI", "osterlin.lsc"}) {
+      SCOPED_TRACE(name);
+      for (int round = 0; round < 2; ++round) {  // written new, then replaced
+        EXPECT_TRUE(save(dir, name, "round " + std::to_string(round)));
+      }
+      EXPECT_TRUE(platform::file_exists(dir + name));
+      EXPECT_TRUE(platform::file_exists_any_case(dir, name));
+      platform::LineReader in(dir + name);
+      EXPECT_EQ(in.error(), 0);
+      std::string line;
+      EXPECT_TRUE(in.next(line));
+      EXPECT_EQ(line, "round 1");
+      EXPECT_FALSE(in.next(line));
+    }
+    EXPECT_FALSE(platform::file_exists(dir + "missing.lsc"));
+    // The short-name guard and the kept attributes work there too.
+    ASSERT_TRUE(::SetFileAttributesW((L"\\\\?\\" + deep + L"\\TALVENKO.INI").c_str(),
+                                     FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_TRUE(save(dir, "TALVENKO.INI", "hidden"));
+    EXPECT_EQ(::GetFileAttributesW((L"\\\\?\\" + deep + L"\\TALVENKO.INI").c_str()) &
+                  FILE_ATTRIBUTE_HIDDEN,
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  }
+  EXPECT_EQ(names_in(fs::path(deep)), (std::set<std::string>{"TALVENKO.INI", "osterlin.lsc"}));
+  EXPECT_EQ(test::read_file(fs::path(deep) / "osterlin.lsc"), "round 1\r\n");
+}
+
+TEST(Files, AFileNameOfMoreThan255UnitsIsRefused) {
+  test::TempDir dir;
+  const struct {
+    std::size_t units;
+    bool refused;
+  } cases[] = {{255, false}, {256, true}, {300, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    const std::string name = std::string(c.units - 4, 'n') + ".lsc";
+    EXPECT_EQ(platform::os::check_path(dir.dir() + name),
+              c.refused ? platform::kErrors.name_too_long : 0);
+    platform::AtomicFile out(dir.dir() + name);
+    out.write_line("x");
+    EXPECT_EQ(out.commit(), !c.refused);
+    if (c.refused) {
+      EXPECT_EQ(out.error(), platform::kErrors.name_too_long);
+      EXPECT_EQ(platform::describe_error(out.error())
+                    .rfind(test::sj(u8"ファイル名またはパスが長すぎます") + " (", 0),
+                0u);
+    }
+    EXPECT_EQ(entries(dir.path()), c.refused ? 0u : 1u);
+    std::error_code ec;
+    fs::remove(dir.path() / name, ec);
+  }
 }
 
 }  // namespace
