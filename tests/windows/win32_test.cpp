@@ -723,4 +723,38 @@ TEST(Files, AFileNameOfMoreThan255UnitsIsRefused) {
   }
 }
 
+// velmora.exe as the build leaves it, beside this test's folder.
+fs::path velmora_exe() {
+  wchar_t self[MAX_PATH * 4];
+  const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+  return fs::path(std::wstring(self, n)).parent_path().parent_path().parent_path() / "src" /
+         "win32" / "velmora.exe";
+}
+
+TEST(Manifest, DeclaresLongPathAwarenessAmongItsWindowsSettings) {
+  // Where the system's long-path switch is on, this lifts the MAX_PATH limit for every call;
+  // the platform layer's "\\?\" form works without it.
+  const fs::path exe = velmora_exe();
+  ASSERT_TRUE(fs::exists(exe)) << exe.string();
+  HMODULE module = ::LoadLibraryExW(exe.c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  HGLOBAL loaded = ::LoadResource(module, found);
+  ASSERT_NE(loaded, nullptr);
+  const std::string manifest(static_cast<const char*>(::LockResource(loaded)),
+                             ::SizeofResource(module, found));
+  ::FreeLibrary(module);
+  const std::size_t open = manifest.find("<windowsSettings>");
+  const std::size_t close = manifest.find("</windowsSettings>");
+  const std::size_t aware = manifest.find(
+      "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+      "</longPathAware>");
+  ASSERT_NE(open, std::string::npos);
+  ASSERT_NE(aware, std::string::npos) << manifest;
+  EXPECT_LT(open, aware);
+  EXPECT_LT(aware, close);
+}
+
 }  // namespace
