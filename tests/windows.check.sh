@@ -40,11 +40,30 @@ trap cleanup EXIT
 echo "--- fresh Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 wineserver -w
-# Windows without a display: Wine's null graphics driver.
+# Windows without a display: Wine's null graphics driver, chosen before the desktop process
+# that the persistent server keeps is started.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-dpi() {  # dpi N: the screen's DPI for the processes started from now on
+wineserver -w
+# One persistent server for every run from here on: a run that starts just as the server of the
+# one before it times out and exits fails with "wine client error:0: recvmsg: Connection reset
+# by peer". (Each wineserver -w above waits for a server that is not persistent.) The services
+# and the desktop that the first runs start keep those runs' output open while the server
+# lives, so no wine run below writes into a pipe.
+wineserver -p
+# The server of this prefix: the wineserver process working in the folder named after the
+# prefix's device and inode (where that folder lies differs between builds of Wine).
+server_pid() {
+  local id p
+  id=server-$(printf '%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  for p in /proc/[0-9]*; do
+    [[ $(readlink "$p/cwd" 2>/dev/null) == */"$id" &&
+      $(readlink "$p/exe" 2>/dev/null) == */wineserver* ]] && echo "${p#/proc/}"
+  done
+  return 0
+}
+server=$(server_pid)
+dpi() {  # dpi N: the screen's DPI for the processes started from now on (each reads it at start)
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-  wineserver -w
 }
 dpi 96
 drive_c=$WINEPREFIX/drive_c
@@ -67,7 +86,8 @@ contains() { grep -qF -- "$2" "$1"; }  # contains FILE TEXT
 same_bytes() { cmp -- "$1" "$2"; }
 without_nifterm_line() { LC_ALL=C grep -av '^NIFTERM = ' "$1"; }
 probe() {  # probe WINDOWS_PATH: runs paths_probe.exe there, its lines in $work/probe.out
-  wine "$1" | tr -d '\r' >"$work/probe.out" || true
+  wine "$1" >"$work/probe.raw" || true
+  tr -d '\r' <"$work/probe.raw" >"$work/probe.out"
 }
 
 echo "--- core tests"
@@ -277,6 +297,10 @@ check "a program in C:\\DEEP\\...\\café (${#deep_win} characters) is told its s
   grep -qE '^executable_dir=C:\\DEEP(\\[^\\]*~[^\\]*){33}$' "$work/probe.out"
 check "  ... of over 260 characters ($((${#short_dir_line} - 15)))" test "${#short_dir_line}" -gt 275
 check "  ... and its settings file is written there" test -f "$deep_unix/TALVENKO.INI"
+
+echo "--- the Wine server"
+check "one persistent wineserver (pid ${server:-none}) served every run and is still up" \
+  test -n "$server" -a "$(server_pid)" = "$server"
 
 if [ "$failures" -ne 0 ]; then
   echo "windows checks: $failures failed"

@@ -26,26 +26,32 @@ export DISPLAY=$display
 sleep 1
 
 reg() { wine reg add "$@" /f >/dev/null 2>&1; }
-for dpi in 96 144; do
-  export WINEPREFIX=$work/prefix-$dpi
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-  # Wine draws the frames itself, so the pictures show them; the Japanese faces of the tables
-  # come from the IPA fonts.
-  reg 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
-  subst='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-  reg "$subst" /v 'ＭＳ ゴシック' /d IPAGothic
-  reg "$subst" /v 'ＭＳ 明朝' /d IPAMincho
-  reg "$subst" /v 'MS Gothic' /d IPAGothic
-  reg "$subst" /v 'MS Mincho' /d IPAMincho
-  reg "$subst" /v 'MS UI Gothic' /d IPAPGothic
-  reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
-  wineserver -w
+# One prefix and one persistent server for both DPIs: a run that starts just as the server of
+# the one before it exits fails with "wine client error:0: recvmsg: Connection reset by peer".
+export WINEPREFIX=$work/prefix
+wineboot -i >/dev/null 2>&1
+wineserver -w  # wineboot's own server, not persistent, ends
+# Wine draws the frames itself, so the pictures show them; the Japanese faces of the tables
+# come from the IPA fonts. Set before the persistent server's desktop starts.
+reg 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
+subst='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+reg "$subst" /v 'ＭＳ ゴシック' /d IPAGothic
+reg "$subst" /v 'ＭＳ 明朝' /d IPAMincho
+reg "$subst" /v 'MS Gothic' /d IPAGothic
+reg "$subst" /v 'MS Mincho' /d IPAMincho
+reg "$subst" /v 'MS UI Gothic' /d IPAPGothic
+wineserver -w
+# No wine run below writes into a pipe: the services and the desktop that the first runs start
+# keep those runs' output open while the server lives.
+wineserver -p
 
-  prog=$WINEPREFIX/drive_c/SHOT
-  mkdir -p "$prog" "$WINEPREFIX/drive_c/NIFT"
-  : >"$WINEPREFIX/drive_c/NIFT/nifterm.exe"
-  cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$prog/"
+prog=$WINEPREFIX/drive_c/SHOT
+mkdir -p "$prog" "$WINEPREFIX/drive_c/NIFT"
+: >"$WINEPREFIX/drive_c/NIFT/nifterm.exe"
+cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$prog/"
+for dpi in 96 144; do
+  # Each process reads the DPI when it starts.
+  reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
   printf 'NIFTERM = C:\\NIFT\\\r\nNEWSDATA03 =  2\r\n' >"$prog/TALVENKO.INI"
 
   cd "$work"
@@ -62,6 +68,5 @@ for dpi in 96 144; do
   done
   wait "$driver" || { cat "$work/drive-$dpi.out"; exit 1; }
   cd "$src"
-  wineserver -k 2>/dev/null || true
 done
 ls -1 "$out"
