@@ -434,10 +434,24 @@ std::FILE* open_for_reading(const std::string& path, int& error) {
 constexpr std::size_t kNameMax = 255;
 constexpr std::size_t kPathMax = 32767;
 
+// Under Wine the names reach a Unix file system, whose limit is 255 bytes of a name's UTF-8
+// form: a longer one would fail only at the rename, told as a missing folder.
+bool under_wine() {
+  static const bool wine =
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
 int check_path(const std::string& path) {
   auto w = wide_path(path);
   if (!w) return ERROR_NO_UNICODE_TRANSLATION;
-  if (final_name(*w).size() > kNameMax || w->size() >= kPathMax) return ERROR_FILENAME_EXCED_RANGE;
+  const std::wstring_view name = final_name(*w);
+  if (name.size() > kNameMax || w->size() >= kPathMax) return ERROR_FILENAME_EXCED_RANGE;
+  if (under_wine() && !name.empty() &&
+      ::WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0,
+                            nullptr, nullptr) > static_cast<int>(kNameMax)) {
+    return ERROR_FILENAME_EXCED_RANGE;
+  }
   return 0;
 }
 

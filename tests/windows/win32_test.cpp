@@ -108,6 +108,10 @@ TEST(Cp932, ConversionsAreStrictBothWays) {
   EXPECT_FALSE(platform::utf8_to_cp932("\xED\xA0\x80"));  // a lone surrogate
 }
 
+bool under_wine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 // The running user's SID as SDDL text.
 std::wstring user_sid() {
   HANDLE token = nullptr;
@@ -699,16 +703,23 @@ TEST(Files, WorkInAFolderWhosePathIsOver300Characters) {
 
 TEST(Files, AFileNameOfMoreThan255UnitsIsRefused) {
   test::TempDir dir;
+  std::string japanese;  // 89 UTF-16 units, 259 bytes in UTF-8
+  for (int i = 0; i < 85; ++i) japanese += test::sj(u8"表");
   const struct {
-    std::size_t units;
+    std::string name;
     bool refused;
-  } cases[] = {{255, false}, {256, true}, {300, true}};
+  } cases[] = {
+      {std::string(251, 'n') + ".lsc", false},
+      {std::string(252, 'n') + ".lsc", true},
+      {std::string(296, 'n') + ".lsc", true},
+      // Under Wine the Unix file system's limit in bytes counts too.
+      {japanese + ".lsc", under_wine()},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.units);
-    const std::string name = std::string(c.units - 4, 'n') + ".lsc";
-    EXPECT_EQ(platform::os::check_path(dir.dir() + name),
+    SCOPED_TRACE(c.name.size());
+    EXPECT_EQ(platform::os::check_path(dir.dir() + c.name),
               c.refused ? platform::kErrors.name_too_long : 0);
-    platform::AtomicFile out(dir.dir() + name);
+    platform::AtomicFile out(dir.dir() + c.name);
     out.write_line("x");
     EXPECT_EQ(out.commit(), !c.refused);
     if (c.refused) {
@@ -719,7 +730,7 @@ TEST(Files, AFileNameOfMoreThan255UnitsIsRefused) {
     }
     EXPECT_EQ(entries(dir.path()), c.refused ? 0u : 1u);
     std::error_code ec;
-    fs::remove(dir.path() / name, ec);
+    fs::remove(native(dir.dir() + c.name), ec);
   }
 }
 
