@@ -260,11 +260,12 @@ TEST_F(ScriptTest, ANameLongerThanTheSystemTakesIsRefusedBeforeAnythingIsWritten
   EXPECT_TRUE(fs::exists(nifterm / (longest + ".lsc")));
   const struct {
     std::string name;
-    bool too_long;
+    bool too_long;  // on every system; otherwise only where names are UTF-8 underneath
   } cases[] = {
       {std::string(256 - 4, 'a'), true},
       {std::string(300, 'b'), true},
-      // 85 characters: 174 bytes in CP932, 89 UTF-16 units, but 259 bytes in UTF-8.
+      // 85 characters: 174 bytes in CP932, 89 UTF-16 units, but 259 bytes in UTF-8 (Linux, and
+      // Windows under Wine, whose names end on a Unix file system).
       {[] {
          std::string name;
          for (int i = 0; i < 85; ++i) name += test::sj(u8"表");
@@ -277,8 +278,14 @@ TEST_F(ScriptTest, ANameLongerThanTheSystemTakesIsRefusedBeforeAnythingIsWritten
     messages.clear();
     Settings.script_name = c.name;
     const auto before = std::distance(fs::directory_iterator(nifterm), fs::directory_iterator());
-    EXPECT_EQ(generate_script(), !c.too_long);
-    if (!c.too_long) continue;
+    const bool made = generate_script();
+    if (c.too_long) {
+      EXPECT_FALSE(made);
+    }
+    if (made) {
+      EXPECT_TRUE(messages.empty());
+      continue;
+    }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(test::reason_words(&platform::ErrorCodes::name_too_long)),
               std::string::npos)

@@ -283,6 +283,18 @@ check "  ... the settings file rewritten" contains "$prog4/TALVENKO.INI" "NEWSDA
 check "  ... and still hidden" hidden 'C:\PROG4\TALVENKO.INI'
 check "  ... no temporaries" no_temporaries "$prog4" "$nift4"
 
+echo "--- a replaced file gives nobody else the right to write it"
+# Wine keeps no access lists: it makes one up from the Unix mode, and a list set back would
+# come out wider (0644 as 0775). The replaced file must not become writable by others.
+chmod 644 "$prog4/TALVENKO.INI" "$nift4/osterlin.lsc"
+printf 'NEWSDATA06 =  1\r\n' >>"$prog4/TALVENKO.INI"
+check "scriptgen C:\\PROG4 over files of mode 644" wine "$scriptgen_exe" 'C:\PROG4'
+no_write_for_others() { [ $((8#$(stat -c %a "$1") & 8#022)) -eq 0 ]; }
+check "  ... the settings file is writable by its owner alone ($(stat -c %a "$prog4/TALVENKO.INI"))" \
+  no_write_for_others "$prog4/TALVENKO.INI"
+check "  ... the script is writable by its owner alone ($(stat -c %a "$nift4/osterlin.lsc"))" \
+  no_write_for_others "$nift4/osterlin.lsc"
+
 echo "--- a program folder with a name CP932 cannot hold, whose short path is over 260 characters"
 deep_rel=DEEP
 for i in $(seq -w 1 32); do deep_rel+="/vsm-folder-$i-long-name"; done

@@ -311,11 +311,12 @@ void AtomicFile::fail(int error_code) {
     os::close(handle_);
     handle_ = -1;
   }
+  // Let go first: a temporary that shares nothing while held could not be deleted by name.
+  release_hold();
   if (!temp_.empty()) {
     os::remove_file(temp_);
     temp_.clear();
   }
-  release_hold();
   buffer_.clear();
 }
 

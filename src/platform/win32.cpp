@@ -15,9 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <cwchar>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/os.h"
@@ -31,6 +29,13 @@ constexpr UINT kCp932 = 932;
 constexpr DWORD kErrorIsDirectory = 336;
 // A code of our own (the customer bit is set): a name that Windows resolves to another file.
 constexpr DWORD kErrorOtherFile = 0x20000001;
+
+// Wine's file system is a Unix one underneath, with its limits and without access lists.
+bool under_wine() {
+  static const bool wine =
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
 
 std::optional<std::wstring> to_wide(UINT code_page, std::string_view in) {
   if (in.empty()) return std::wstring();
@@ -436,11 +441,6 @@ constexpr std::size_t kPathMax = 32767;
 
 // Under Wine the names reach a Unix file system, whose limit is 255 bytes of a name's UTF-8
 // form: a longer one would fail only at the rename, told as a missing folder.
-bool under_wine() {
-  static const bool wine =
-      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-  return wine;
-}
 
 int check_path(const std::string& path) {
   auto w = wide_path(path);
@@ -454,23 +454,6 @@ int check_path(const std::string& path) {
   }
   return 0;
 }
-
-namespace {
-
-// The temporaries that this process holds, by the path each was made with. The common code
-// removes a failed temporary before it lets go of it, and a file that shares nothing can then
-// be deleted only through its own open file.
-struct HeldTemporaries {
-  std::mutex guard;
-  std::unordered_map<std::string, HANDLE> by_path;
-};
-
-HeldTemporaries& held() {
-  static HeldTemporaries h;
-  return h;
-}
-
-}  // namespace
 
 // The temporary is opened without any sharing, and the hold is a duplicate of its handle: the
 // same open file, so it keeps refusing others' deletes after the handle is closed, through the
@@ -495,23 +478,12 @@ int create_exclusive(const std::string& path, std::intptr_t& handle, std::intptr
     ::DeleteFileW(w->c_str());
     return static_cast<int>(e);
   }
-  {
-    std::lock_guard lock(held().guard);
-    held().by_path[path] = kept;
-  }
   handle = reinterpret_cast<std::intptr_t>(h);
   hold = reinterpret_cast<std::intptr_t>(kept);
   return 0;
 }
 
-void release(std::intptr_t hold) {
-  {
-    std::lock_guard lock(held().guard);
-    std::erase_if(held().by_path,
-                  [&](const auto& entry) { return entry.second == as_handle(hold); });
-  }
-  ::CloseHandle(as_handle(hold));
-}
+void release(std::intptr_t hold) { ::CloseHandle(as_handle(hold)); }
 
 namespace {
 
@@ -568,7 +540,9 @@ void adopt_permissions(std::intptr_t handle, const std::string& target) {
   auto w = wide_path(target);
   if (!w || !is_regular(*w)) return;  // a new file keeps its owner-only access list
   adopt_attributes(as_handle(handle), *w);
-  adopt_security(as_handle(handle), *w);
+  // Wine keeps no access list: it makes one up from the Unix mode, and one set back widens the
+  // mode (0644 comes back as 0775). There the new file stays its owner's alone.
+  if (!under_wine()) adopt_security(as_handle(handle), *w);
 }
 
 int write_some(std::intptr_t handle, std::string_view bytes, std::size_t& written) {
@@ -660,16 +634,6 @@ int sync_directory(std::intptr_t hold, const std::string&) {
 }
 
 void remove_file(const std::string& path) {
-  {
-    std::lock_guard lock(held().guard);
-    if (auto it = held().by_path.find(path); it != held().by_path.end()) {
-      // Gone when the hold is let go, which follows.
-      FILE_DISPOSITION_INFO dispose{};
-      dispose.DeleteFile = TRUE;
-      ::SetFileInformationByHandle(it->second, FileDispositionInfo, &dispose, sizeof dispose);
-      return;
-    }
-  }
   if (auto w = wide_path(path)) ::DeleteFileW(w->c_str());
 }
 

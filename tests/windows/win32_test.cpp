@@ -450,6 +450,35 @@ TEST(AtomicFile, AReplacedFileKeepsItsAttributes) {
   EXPECT_EQ(entries(dir.path()), 3u);
 }
 
+// Whether an access-allowed entry of the file's list gives anyone but this user and the system
+// the right to write the file.
+bool others_may_write(const fs::path& file) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS) {
+    return true;
+  }
+  PSID me = nullptr;
+  ::ConvertStringSidToSidW(user_sid().c_str(), &me);
+  unsigned char system[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof system;
+  ::CreateWellKnownSid(WinLocalSystemSid, nullptr, system, &size);
+  bool found = dacl == nullptr;  // no list at all lets everybody in
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount && !found; ++i) {
+    void* ace = nullptr;
+    if (!::GetAce(dacl, i, &ace)) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    const PSID who = &allowed->SidStart;
+    found = allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            (allowed->Mask & (FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE)) != 0 &&
+            !(me != nullptr && ::EqualSid(who, me)) && !::EqualSid(who, system);
+  }
+  if (me != nullptr) ::LocalFree(me);
+  ::LocalFree(sd);
+  return found;
+}
+
 // Whether an access-allowed entry of the file's list gives Everyone `rights`.
 bool everyone_may(const fs::path& file, DWORD rights) {
   PACL dacl = nullptr;
@@ -476,8 +505,9 @@ bool everyone_may(const fs::path& file, DWORD rights) {
 
 TEST(AtomicFile, AReplacedFileKeepsItsAccessList) {
   test::TempDir dir;
-  // Where lists are kept as given, the replaced file's must be the same list; elsewhere (Wine
-  // 8) Everyone's reading still shows, through the mode bits it is mapped to.
+  // Where lists are kept as given, the replaced file's must be the same list. Wine 8 keeps none
+  // and maps a list set back onto wider mode bits, so there the file must at least give
+  // nobody else the right to write it.
   const bool kept_as_given = keeps_access_lists(dir.path());
   const std::wstring me = user_sid();
   ASSERT_FALSE(me.empty());
@@ -494,12 +524,14 @@ TEST(AtomicFile, AReplacedFileKeepsItsAccessList) {
     ASSERT_TRUE(everyone_may(target, FILE_READ_DATA));
     ASSERT_TRUE(save(dir.dir(), "TALVENKO.INI", "new"));
     EXPECT_EQ(test::read_file(target), "new\r\n");
-    EXPECT_TRUE(everyone_may(target, FILE_READ_DATA));
     if (kept_as_given) {
+      EXPECT_TRUE(everyone_may(target, FILE_READ_DATA));
       EXPECT_EQ(fs::path(access_list(target)).string(), fs::path(before).string());
     }
+    EXPECT_FALSE(others_may_write(target));
   }
-  if (!kept_as_given) std::printf("note: only Everyone's reading checked: %s\n", kNoAccessLists);
+  if (!kept_as_given)
+    std::printf("note: only the refusal of others' writing checked: %s\n", kNoAccessLists);
 }
 
 // Windows without the long-path switch refuses a path of MAX_PATH characters or more unless it
