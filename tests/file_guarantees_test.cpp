@@ -76,7 +76,9 @@ std::vector<FaultCase> fault_cases() {
   for (const Target* t : {&kSettings, &kScript}) {
     for (Call call : {Call::create, Call::write, Call::sync, Call::close, Call::rename}) {
       for (int E::*error : {&E::disk_full, &E::io, &E::access_denied}) {
-        cases.push_back({t, call, 1, error});
+        // A refused rename is tried again where the answer may pass (access denied on
+        // Windows): there every try fails.
+        cases.push_back({t, call, 1, error, call == Call::rename});
       }
     }
   }
@@ -171,6 +173,47 @@ TEST_F(FileGuarantees, EachFileIsWrittenSyncedRenamedAndItsFolderSyncedInThatOrd
     EXPECT_EQ(last4, (std::vector<Call>{Call::sync, Call::close, Call::rename, Call::sync_dir}));
     EXPECT_TRUE(
         std::all_of(calls.begin() + 1, calls.end() - 4, [](Call c) { return c == Call::write; }));
+  }
+}
+
+TEST_F(FileGuarantees, ATargetHeldBrieflyIsTriedFiveTimesAndOnlyABusyOneAgain) {
+  using E = platform::ErrorCodes;
+  const struct {
+    const char* what;
+    int E::*error;
+    int failures;  // renames in a row that fail
+    int renames;   // the renames tried in all
+    bool replaced;
+  } cases[] = {
+      {"let go before the last try", &E::in_use, 4, 5, true},
+      {"held through every try", &E::in_use, 5, 5, false},
+      {"a full disk is no reason to wait", &E::disk_full, 1, 1, false},
+  };
+  for (const auto& c : cases) {
+    for (const Target* t : {&kSettings, &kScript}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + t->name);
+      messages.clear();
+      const fs::path file = file_of(*t);
+      const std::string old = test::read_file(file);
+      const auto names_before = names_in(file.parent_path());
+      std::vector<Call> calls;
+      platform::fault::inject({Call::rename, 1, platform::kErrors.*c.error, false, c.failures});
+      platform::fault::record(&calls);
+      const bool written = write(*t);
+      platform::fault::clear();
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::rename), c.renames);
+      EXPECT_EQ(test::read_file(file) != old, c.replaced);
+      EXPECT_EQ(names_in(file.parent_path()), names_before);  // no temporary stays
+      if (c.replaced) {
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(messages.empty());
+        test::write_file(file, old);
+      } else {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(test::reason_words(c.error)), std::string::npos)
+            << platform::cp932_to_utf8_shown(messages[0]);
+      }
+    }
   }
 }
 

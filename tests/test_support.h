@@ -42,6 +42,7 @@ inline std::string reason_words(int platform::ErrorCodes::*code) {
                      : u8"アクセスする権限がありません";
   }
   if (code == &E::read_only_file) words = u8"読み取り専用のファイルです";
+  if (code == &E::in_use) words = u8"ほかのプログラムがファイルを使用中です";
   if (code == &E::is_directory) words = u8"同じ名前のフォルダがあります";
   if (code == &E::name_too_long) words = u8"ファイル名またはパスが長すぎます";
   return sj(u8"理由: ") + sj(words) + " (";

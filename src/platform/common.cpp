@@ -73,6 +73,54 @@ std::string utf8_to_cp932_shown(std::string_view utf8) {
   });
 }
 
+namespace {
+
+const char8_t* reason_words(os::Reason reason) {
+  using R = os::Reason;
+  switch (reason) {
+    case R::disk_full:
+      return u8"ディスクの空き容量が足りません";
+    case R::access_denied:
+      return u8"アクセスする権限がありません";
+    case R::denied_or_in_use:
+      return u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です";
+    case R::in_use:
+      return u8"ほかのプログラムがファイルを使用中です";
+    case R::read_only_file:
+      return u8"読み取り専用のファイルです";
+    case R::read_only_place:
+      return u8"読み取り専用の場所です";
+    case R::folder_missing:
+      return u8"フォルダが見つかりません";
+    case R::io:
+      return u8"ディスクの読み書きに失敗しました";
+    case R::bad_characters:
+      return u8"パスに使えない文字が含まれています";
+    case R::bad_name:
+      return u8"ファイル名またはパスが正しくありません";
+    case R::name_too_long:
+      return u8"ファイル名またはパスが長すぎます";
+    case R::is_directory:
+      return u8"同じ名前のフォルダがあります";
+    case R::other_file:
+      return u8"別のファイルの短い名前（8.3 形式）と同じ名前です";
+    case R::unknown:
+      break;
+  }
+  return u8"システムエラーが発生しました";
+}
+
+}  // namespace
+
+std::string describe_error(int error_code) {
+  std::string text = jp(reason_words(os::reason_of(error_code)));
+  const std::string words = os::system_words(error_code);
+  text += " (";
+  text += words.empty() ? "error " + std::to_string(error_code) : words;
+  text += ")";
+  return text;
+}
+
 std::string file_failure_text(std::string_view what, const std::string& path,
                               std::string_view failed, int error_code) {
   std::string text(what);
@@ -138,7 +186,8 @@ int detail::injected(fault::Call call) {
   if (s.calls != nullptr) s.calls->push_back(call);
   if (!s.plan || s.plan->call != call) return 0;
   ++s.count;
-  const bool hit = s.plan->from_then_on ? s.count >= s.plan->nth : s.count == s.plan->nth;
+  const bool hit =
+      s.count >= s.plan->nth && (s.plan->from_then_on || s.count < s.plan->nth + s.plan->times);
   return hit ? s.plan->error : 0;
 }
 
@@ -199,6 +248,8 @@ namespace {
 constexpr std::size_t kWriteBuffer = 1u << 20;
 constexpr std::string_view kTempPrefix = ".vsm-";
 constexpr std::string_view kTempSuffix = ".tmp";
+constexpr int kReplaceTries = 5;
+constexpr int kReplacePauseMs = 10;
 
 // The directory part of a CP932 path with its last separator, or empty for the current
 // directory. The scan goes by characters: a second byte with the backslash's code is no
@@ -334,8 +385,17 @@ bool AtomicFile::commit() {
   const int closed = os::close(handle);
   e = attempt(fault::Call::close, [&] { return closed; });
   if (e == 0) e = os::refusal(target_);
-  if (e == 0) {
+  // Another process may hold the target briefly (a virus scanner, an indexer, an editor's
+  // preview): a few more tries, 10 + 20 + 30 + 40 ms apart, before the failure is told.
+  for (int tries = 1; e == 0; ++tries) {
     e = attempt(fault::Call::rename, [&] { return os::replace(hold_, temp_, target_); });
+    if (e == 0 || !os::is_transient(e) || tries == kReplaceTries) break;
+    os::pause_ms(kReplacePauseMs * tries);
+    e = 0;
+  }
+  // A target made read-only meanwhile answers as one in use would.
+  if (e != 0 && os::is_transient(e)) {
+    if (const int why = os::refusal(target_); why != 0) e = why;
   }
   if (e != 0) {
     fail(e);

@@ -12,6 +12,30 @@
 
 namespace platform::os {
 
+// Why a call failed, as the program tells it; each system maps its own codes onto these.
+enum class Reason {
+  disk_full,
+  access_denied,
+  denied_or_in_use,  // Windows gives one answer for both
+  in_use,
+  read_only_file,
+  read_only_place,
+  folder_missing,
+  io,
+  bad_characters,
+  bad_name,
+  name_too_long,
+  is_directory,
+  other_file,
+  unknown,
+};
+Reason reason_of(int error_code);
+// The system's own words for the code, or empty when it has none.
+std::string system_words(int error_code);
+// True for an answer that another process holding the target briefly can cause, worth a few
+// more tries of the rename.
+bool is_transient(int error_code);
+
 std::FILE* open_for_reading(const std::string& path, int& error);
 
 // 0 when the system can name `path` and its file name fits the system's limit; otherwise why
@@ -35,6 +59,7 @@ int replace(std::intptr_t hold, const std::string& from, const std::string& to);
 // Makes the rename of the held file into `dir` (empty: the current directory) durable.
 int sync_directory(std::intptr_t hold, const std::string& dir);
 void remove_file(const std::string& path);
+void pause_ms(int ms);
 // Removes `path`, a temporary of this program, unless a writer still holds it.
 void remove_unless_held(const std::string& path);
 

@@ -87,6 +87,7 @@ struct ErrorCodes {
   int exists;
   int name_too_long;  // a file name longer than the system allows, or a path too long
   int other_file;     // a name that the system resolves to another file (a Windows short name)
+  int in_use;         // another process holds the file
 };
 extern const ErrorCodes kErrors;
 
@@ -172,6 +173,7 @@ struct Plan {
   int nth;  // counted from 1 since the plan was made
   int error;
   bool from_then_on = false;
+  int times = 1;  // how many calls in a row fail, from the nth on (unless from_then_on)
 };
 void inject(const Plan& plan);  // replaces any earlier plan and restarts the counts
 void clear();

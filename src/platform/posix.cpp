@@ -138,7 +138,8 @@ const ErrorCodes kErrors = {.disk_full = ENOSPC,
                             .cancelled = ECANCELED,
                             .exists = EEXIST,
                             .name_too_long = ENAMETOOLONG,
-                            .other_file = kOtherFile};
+                            .other_file = kOtherFile,
+                            .in_use = EBUSY};
 
 std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
@@ -180,57 +181,51 @@ bool file_exists_any_case(const std::string& dir, const std::string& name) {
   return found;
 }
 
-std::string describe_error(int error_code) {
-  const char8_t* japanese = nullptr;
-  int system_code = error_code;
+namespace os {
+
+Reason reason_of(int error_code) {
   switch (error_code) {
     case ENOSPC:
     case EDQUOT:
-      japanese = u8"ディスクの空き容量が足りません";
-      break;
+      return Reason::disk_full;
     case EACCES:
     case EPERM:
-      japanese = u8"アクセスする権限がありません";
-      break;
+      return Reason::access_denied;
+    case EBUSY:
+    case ETXTBSY:
+      return Reason::in_use;
     case kReadOnlyFile:
-      japanese = u8"読み取り専用のファイルです";
-      system_code = EACCES;
-      break;
+      return Reason::read_only_file;
     case EROFS:
-      japanese = u8"読み取り専用の場所です";
-      break;
+      return Reason::read_only_place;
     case ENOENT:
     case ENOTDIR:
-      japanese = u8"フォルダが見つかりません";
-      break;
+      return Reason::folder_missing;
     case EIO:
-      japanese = u8"ディスクの読み書きに失敗しました";
-      break;
+      return Reason::io;
     case EILSEQ:
-      japanese = u8"パスに使えない文字が含まれています";
-      break;
-    case EISDIR:
-      japanese = u8"同じ名前のフォルダがあります";
-      break;
+      return Reason::bad_characters;
     case ENAMETOOLONG:
-      japanese = u8"ファイル名またはパスが長すぎます";
-      break;
+      return Reason::name_too_long;
+    case EISDIR:
+      return Reason::is_directory;
     case kOtherFile:
-      japanese = u8"別のファイルを指す名前です";
-      system_code = EEXIST;
-      break;
+      return Reason::other_file;
     default:
-      japanese = u8"システムエラーが発生しました";
-      break;
+      return Reason::unknown;
   }
-  std::string text = jp(japanese);
-  text += " (";
-  text += std::strerror(system_code);
-  text += ")";
-  return text;
 }
 
-namespace os {
+std::string system_words(int error_code) {
+  // The program's own codes stand for the system's nearest one.
+  if (error_code == kReadOnlyFile) error_code = EACCES;
+  if (error_code == kOtherFile) error_code = EEXIST;
+  return std::strerror(error_code);
+}
+
+// Linux replaces a file that others hold open without a word; a busy target is the one answer
+// that may pass.
+bool is_transient(int error_code) { return error_code == EBUSY; }
 
 std::FILE* open_for_reading(const std::string& path, int& error) {
   auto n = native(path);
@@ -342,6 +337,8 @@ int sync_directory(std::intptr_t, const std::string& dir) {
   ::close(fd);
   return e;
 }
+
+void pause_ms(int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000); }
 
 void remove_file(const std::string& path) {
   if (auto n = native(path)) ::unlink(n->c_str());

@@ -178,16 +178,6 @@ bool is_regular(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// Another process may hold the target briefly (a virus scanner, an indexer, an editor's
-// preview); these are the answers it causes, worth a few more tries.
-bool is_transient(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-         error == ERROR_LOCK_VIOLATION;
-}
-
-constexpr int kReplaceTries = 5;
-constexpr DWORD kReplacePauseMs = 10;  // grows by this much per try: 10+20+30+40 = 100 ms
-
 // The SDDL text of the running user's SID, or empty.
 std::wstring user_sid() {
   HANDLE token = nullptr;
@@ -321,60 +311,50 @@ bool file_exists_any_case(const std::string& dir, const std::string& name) {
   return result;
 }
 
-std::string describe_error(int error_code) {
-  const char8_t* japanese = nullptr;
-  DWORD system_code = static_cast<DWORD>(error_code);
+namespace os {
+
+Reason reason_of(int error_code) {
   switch (static_cast<DWORD>(error_code)) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      japanese = u8"ディスクの空き容量が足りません";
-      break;
+      return Reason::disk_full;
     case ERROR_ACCESS_DENIED:
-      japanese = u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です";
-      break;
+      return Reason::denied_or_in_use;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      japanese = u8"ほかのプログラムがファイルを使用中です";
-      break;
+      return Reason::in_use;
     case ERROR_FILE_READ_ONLY:
-      japanese = u8"読み取り専用のファイルです";
-      break;
+      return Reason::read_only_file;
     case ERROR_WRITE_PROTECT:
-      japanese = u8"読み取り専用の場所です";
-      break;
+      return Reason::read_only_place;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-      japanese = u8"フォルダが見つかりません";
-      break;
+      return Reason::folder_missing;
     case ERROR_READ_FAULT:
     case ERROR_WRITE_FAULT:
     case ERROR_CRC:
-      japanese = u8"ディスクの読み書きに失敗しました";
-      break;
+      return Reason::io;
     case ERROR_NO_UNICODE_TRANSLATION:
-      japanese = u8"パスに使えない文字が含まれています";
-      break;
+      return Reason::bad_characters;
     case ERROR_INVALID_NAME:
-      japanese = u8"ファイル名またはパスが正しくありません";
-      break;
+      return Reason::bad_name;
     case ERROR_FILENAME_EXCED_RANGE:
-      japanese = u8"ファイル名またはパスが長すぎます";
-      break;
+      return Reason::name_too_long;
     case kErrorIsDirectory:
-      japanese = u8"同じ名前のフォルダがあります";
-      break;
+      return Reason::is_directory;
     case kErrorOtherFile:
-      japanese = u8"別のファイルの短い名前（8.3 形式）と同じ名前です";
-      system_code = ERROR_FILE_EXISTS;  // the system has no words for a code of our own
-      break;
+      return Reason::other_file;
     default:
-      japanese = u8"システムエラーが発生しました";
-      break;
+      return Reason::unknown;
   }
-  std::string text = jp(japanese);
-  text += " (";
+}
+
+std::string system_words(int error_code) {
+  // The system has no words for a code of our own; its nearest one stands for it.
+  const DWORD system_code =
+      error_code == static_cast<int>(kErrorOtherFile) ? ERROR_FILE_EXISTS : error_code;
   wchar_t* words = nullptr;
   const DWORD n = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -385,10 +365,17 @@ std::string describe_error(int error_code) {
     said.remove_suffix(1);
   std::string system_words = to_cp932_lossy(said);
   if (words != nullptr) ::LocalFree(words);
-  text += system_words.empty() ? "error " + std::to_string(error_code) : system_words;
-  text += ")";
-  return text;
+  return system_words;
 }
+
+// Another process may hold the target briefly (a virus scanner, an indexer, an editor's
+// preview); these are the answers it causes.
+bool is_transient(int error_code) {
+  const auto e = static_cast<DWORD>(error_code);
+  return e == ERROR_SHARING_VIOLATION || e == ERROR_ACCESS_DENIED || e == ERROR_LOCK_VIOLATION;
+}
+
+}  // namespace os
 
 const ErrorCodes kErrors = {.disk_full = ERROR_DISK_FULL,
                             .io = ERROR_WRITE_FAULT,
@@ -401,7 +388,8 @@ const ErrorCodes kErrors = {.disk_full = ERROR_DISK_FULL,
                             .cancelled = ERROR_CANCELLED,
                             .exists = ERROR_FILE_EXISTS,
                             .name_too_long = ERROR_FILENAME_EXCED_RANGE,
-                            .other_file = static_cast<int>(kErrorOtherFile)};
+                            .other_file = static_cast<int>(kErrorOtherFile),
+                            .in_use = ERROR_SHARING_VIOLATION};
 
 namespace os {
 
@@ -611,20 +599,11 @@ int replace(std::intptr_t hold, const std::string&, const std::string& to) {
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(bytes);
   std::wmemcpy(info->FileName, name->data(), name->size());
-  for (int attempt = 1;; ++attempt) {
-    if (::SetFileInformationByHandle(as_handle(hold), FileRenameInfo, info,
-                                     static_cast<DWORD>(buffer.size()))) {
-      return 0;
-    }
-    const DWORD e = ::GetLastError();
-    if (!is_transient(e) || attempt == kReplaceTries) {
-      if (e == ERROR_ACCESS_DENIED) {
-        if (const int why = refusal(to); why != 0) return why;
-      }
-      return static_cast<int>(e);
-    }
-    ::Sleep(kReplacePauseMs * static_cast<DWORD>(attempt));
+  if (::SetFileInformationByHandle(as_handle(hold), FileRenameInfo, info,
+                                   static_cast<DWORD>(buffer.size()))) {
+    return 0;
   }
+  return static_cast<int>(::GetLastError());
 }
 
 // The rename by handle has no write-through flag: the flush of the renamed file, still held,
@@ -632,6 +611,8 @@ int replace(std::intptr_t hold, const std::string&, const std::string& to) {
 int sync_directory(std::intptr_t hold, const std::string&) {
   return ::FlushFileBuffers(as_handle(hold)) ? 0 : static_cast<int>(::GetLastError());
 }
+
+void pause_ms(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
 
 void remove_file(const std::string& path) {
   if (auto w = wide_path(path)) ::DeleteFileW(w->c_str());

@@ -8,13 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../test_support.h"
@@ -254,26 +252,6 @@ TEST(AtomicFile, TargetHeldOpenFailsAfterTheRetriesAndStaysWhole) {
             std::string::npos);
   holder.release();
   EXPECT_EQ(test::read_file(target), "old");
-  EXPECT_EQ(entries(dir.path()), 1u);
-}
-
-TEST(AtomicFile, TargetHeldBrieflyIsReplacedOnALaterTry) {
-  test::TempDir dir;
-  const fs::path target = dir.path() / "t.txt";
-  test::write_file(target, "old");
-  Holder holder(target);
-  ASSERT_TRUE(holder.holding());
-  platform::AtomicFile out(dir.dir() + "t.txt");
-  out.write_line("new");
-  // Let go well inside the retry window, as a scanner finishing with the file would.
-  std::thread scanner([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    holder.release();
-  });
-  const bool committed = out.commit();
-  scanner.join();
-  EXPECT_TRUE(committed) << platform::cp932_to_utf8(platform::describe_error(out.error())).value();
-  EXPECT_EQ(test::read_file(target), "new\r\n");
   EXPECT_EQ(entries(dir.path()), 1u);
 }
 
