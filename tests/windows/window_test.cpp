@@ -19,6 +19,7 @@
 #include "win32/dialogs.h"
 #include "win32/help_window.h"
 #include "win32/main_window.h"
+#include "win32/placement.h"
 #include "win32/program.h"
 #include "window/refusal.h"
 #include "window/tables.h"
@@ -336,7 +337,7 @@ TEST(HelpPosition, StaysWhollyOnTheWorkArea) {
       {{0, 0, 1024, 740}, {770, 570}, 144, {254, 170}},     // at 144 DPI, pushed in both ways
   };
   for (const Case& c : cases) {
-    const POINT p = help_position(monitor, c.work, c.outer, c.dpi);
+    const POINT p = opening_position(FRM_HELP, monitor, c.work, c.outer, c.dpi);
     EXPECT_EQ(p.x, c.want.x) << c.work.right << "x" << c.work.bottom << " @" << c.dpi;
     EXPECT_EQ(p.y, c.want.y) << c.work.right << "x" << c.work.bottom << " @" << c.dpi;
   }
@@ -721,8 +722,8 @@ TEST_F(WindowTest, TheHelpWindowIsModalFilledAndClosedByEnterFromItsBox) {
   info.cbSize = sizeof info;
   ::GetMonitorInfoW(::MonitorFromWindow(main(), MONITOR_DEFAULTTOPRIMARY), &info);
   const POINT want =
-      help_position(info.rcMonitor, info.rcWork,
-                    {place.right - place.left, place.bottom - place.top}, dpi_of(main()));
+      opening_position(FRM_HELP, info.rcMonitor, info.rcWork,
+                       {place.right - place.left, place.bottom - place.top}, dpi_of(main()));
   EXPECT_EQ(place.left, want.x);
   EXPECT_EQ(place.top, want.y);
   // Back in the main window, which takes input again.
