@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "win32/convert.h"
+#include "win32/path_label.h"
 #include "win32/resource.h"
 #include "window/font_fit.h"
+#include "window/path_label.h"
 
 namespace ui::win32 {
 namespace {
@@ -51,9 +53,10 @@ WindowClass window_class(const FormDef& form, const ControlDef& c) {
       return {L"BUTTON", BS_GROUPBOX};
     case Kind::Label: {
       const bool access_key = std::strchr(c.text, '&') != nullptr;
-      return {L"STATIC",
-              static_cast<DWORD>((c.centred ? SS_CENTER : SS_LEFT) |
-                                 (access_key ? 0 : SS_NOPREFIX) | (c.border ? WS_BORDER : 0))};
+      // A path label answers the mouse, for its tooltip.
+      return {L"STATIC", static_cast<DWORD>(
+                             (c.centred ? SS_CENTER : SS_LEFT) | (access_key ? 0 : SS_NOPREFIX) |
+                             (c.border ? WS_BORDER : 0) | (shows_path(c) ? SS_NOTIFY : 0))};
     }
     case Kind::TextBox:
       return {L"EDIT", static_cast<DWORD>(ES_AUTOHSCROLL | (c.password ? ES_PASSWORD : 0) | tab),
@@ -182,6 +185,7 @@ BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(wi
       ::SendMessageW(built.hwnd, BM_SETCHECK, c->value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     if (c->default_button) ::SendMessageW(window, DM_SETDEFID, built.id, 0);
+    if (shows_path(*c)) make_path_label(built.hwnd);
     controls_.push_back(std::move(built));
   }
   for (const ControlDef& c : form.controls) {

@@ -1,8 +1,10 @@
 // The rules of the window layer as the native windows show them: where the windows open on a
-// work area of any size (through the face's seam and through a real change of the screen).
+// work area of any size (through the face's seam and through a real change of the screen), and
+// the Nifterm folder on one line with its end in view and the whole as a tooltip.
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "win32/convert.h"
 #include "win32/help_window.h"
 #include "win32/main_window.h"
+#include "win32/path_label.h"
 #include "win32/placement.h"
 #include "window/tables.h"
 
@@ -167,6 +170,168 @@ TEST_F(SmallScreenTest, TheTitleBarsStayOnTheScreen) {
           expected_help(frame_of(help.hwnd()), areas.rcMonitor, areas.rcWork, dpi_of(help.hwnd())),
           areas.rcWork);
     }
+  }
+}
+
+// ---- the Nifterm folder --------------------------------------------------------------------
+
+int width_in(HWND label, const std::wstring& text) {
+  HDC dc = ::GetDC(label);
+  HGDIOBJ old =
+      ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label, dc);
+  return extent.cx;
+}
+
+TEST_F(RulesTest, ALongNiftermFolderShowsItsEndOnOneLine) {
+  open();
+  HWND label = control("lbl_nifterm");
+  RECT client{};
+  ::GetClientRect(label, &client);
+  struct Case {
+    std::string path;
+    bool whole;
+  } cases[] = {
+      {sj(u8"C:\\Program Files\\通信ソフト\\ソフト表\\Nifterm Ver3\\"), false},
+      {"C:\\NIF\\", true},
+      {sj(u8"C:\\Program Files\\通信ソフト\\ソフト表\\表計算ソフトの入ったとても長いフォルダ\\"),
+       false},
+  };
+  for (const Case& c : cases) {
+    const std::wstring full = wide_shown(c.path);
+    SCOPED_TRACE(c.path);
+    window->set_text("lbl_nifterm", c.path);
+    // The window keeps the whole path, for the window logic and a screen reader.
+    EXPECT_EQ(window->text("lbl_nifterm"), c.path);
+    EXPECT_EQ(text_of(label), full);
+    const std::wstring shown = path_label_shown(label);
+    if (c.whole) {
+      EXPECT_EQ(shown, full);
+      continue;
+    }
+    ASSERT_GT(shown.size(), 1u);
+    EXPECT_EQ(shown[0], L'\u2026');
+    const std::wstring tail = shown.substr(1);
+    ASSERT_LT(tail.size(), full.size());
+    EXPECT_EQ(full.substr(full.size() - tail.size()), tail);
+    EXPECT_LE(width_in(label, shown), client.right);
+    // The longest tail that fits: one character more would not.
+    EXPECT_GT(width_in(label, L"\u2026" + full.substr(full.size() - tail.size() - 1)),
+              client.right);
+  }
+  window->set_text("lbl_nifterm", cases[0].path);
+  EXPECT_EQ(path_label_shown(label).substr(path_label_shown(label).size() - 13), L"Nifterm Ver3\\");
+}
+
+// What the label draws, read back from a bitmap: text on the first line only, reaching its
+// right part, where the end of the path is.
+TEST_F(RulesTest, TheLabelDrawsOneLineThatEndsAtItsRightPart) {
+  open();
+  HWND label = control("lbl_nifterm");
+  window->set_text("lbl_nifterm", sj(u8"C:\\Program Files\\通信ソフト\\ソフト表\\Nifterm Ver3\\"));
+  RECT client{};
+  ::GetClientRect(label, &client);
+  const int w = client.right, h = client.bottom;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  ::SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  ::GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  const std::uint32_t background = pixels[0];
+  int lowest = -1, rightmost = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (pixels[y * w + x] == background) continue;
+      lowest = std::max(lowest, y);
+      rightmost = std::max(rightmost, x);
+    }
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+
+  HDC screen = ::GetDC(label);
+  HGDIOBJ font =
+      ::SelectObject(screen, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(screen, &tm);
+  ::SelectObject(screen, font);
+  ::ReleaseDC(label, screen);
+  // Room for part of a second line, which a wrapping label would use.
+  ASSERT_GT(h, tm.tmHeight + tm.tmHeight / 2);
+  ASSERT_GE(lowest, 0) << "nothing drawn";
+  EXPECT_LT(lowest, tm.tmHeight);
+  EXPECT_GT(rightmost, w * 3 / 4);
+}
+
+// The tooltip window owned by `owner` that has `control` as its tool, or nullptr.
+HWND tooltip_of(HWND owner, HWND control) {
+  struct Search {
+    HWND owner, control;
+    HWND found = nullptr;
+  } search{owner, control};
+  ::EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        wchar_t cls[64] = {};
+        ::GetClassNameW(w, cls, 64);
+        if (::GetWindow(w, GW_OWNER) != s->owner || std::wstring(cls) != TOOLTIPS_CLASSW) {
+          return TRUE;
+        }
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = s->owner;
+        tool.uId = reinterpret_cast<UINT_PTR>(s->control);
+        if (::SendMessageW(w, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)) == 0) {
+          return TRUE;
+        }
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST_F(RulesTest, TheWholeFolderIsTheLabelsTooltip) {
+  open();
+  HWND label = control("lbl_nifterm");
+  HWND tip = tooltip_of(window->hwnd(), label);
+  ASSERT_NE(tip, nullptr);
+  // The label answers the mouse, so the tooltip sees it come.
+  EXPECT_NE(::GetWindowLongPtrW(label, GWL_STYLE) & SS_NOTIFY, 0);
+  for (const std::string& path :
+       {sj(u8"C:\\Program Files\\通信ソフト\\ソフト表\\Nifterm Ver3\\"), std::string("C:\\N\\")}) {
+    SCOPED_TRACE(path);
+    window->set_text("lbl_nifterm", path);
+    wchar_t text[512] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window->hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(label);
+    tool.lpszText = text;
+    ::SendMessageW(tip, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::wstring(text), wide_shown(path));
+    wchar_t again[512] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszText = again;
+    info.hwnd = window->hwnd();
+    info.uId = reinterpret_cast<UINT_PTR>(label);
+    ASSERT_TRUE(::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_EQ(info.uFlags & (TTF_SUBCLASS | TTF_IDISHWND), UINT{TTF_SUBCLASS | TTF_IDISHWND});
   }
 }
 
