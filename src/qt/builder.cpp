@@ -10,12 +10,15 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <ranges>
 
 #include "qt/convert.h"
 #include "qt/edit_box.h"
 #include "qt/widgets.h"
+#include "window/font_fit.h"
+#include "window/path_label.h"
 
 namespace ui {
 namespace {
@@ -49,29 +52,24 @@ void set_foreground(QWidget* w, Rgb colour) {
   w->setPalette(p);
 }
 
-// The raster fonts of the original snap to a size whose cell fits the control; a scalable
-// substitute is shrunk the same way, so no caption is cut at its foot.
-void fit_font_to_height(QWidget* w, int available) {
+// The font's size as font_fit.h chooses it, measured in Qt's own metrics; a font that fits at
+// the table's size is left as the table gave it.
+void fit_font(const FormDef& form, const ControlDef& c, QWidget* w) {
+  const int start = table_font_pixels(form, c, kLogicalDpi);
+  const int fitted = fitted_font_pixels(
+      form, c, w->width(), w->height(), kLogicalDpi,
+      [base = w->font()](int pixels, const std::string& sample) {
+        QFont f = base;
+        f.setPixelSize(pixels);
+        const QFontMetricsF m(f);
+        return TextExtent{
+            static_cast<int>(std::ceil(m.height())),
+            static_cast<int>(std::ceil(m.horizontalAdvance(QString::fromStdString(sample))))};
+      });
+  if (fitted == start) return;
   QFont f = w->font();
-  const qreal height = QFontMetricsF(f).height();
-  if (available <= 0 || height <= available) return;
-  const qreal pixels = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0;
-  f.setPixelSize(std::max(6, static_cast<int>(pixels * available / height)));
+  f.setPixelSize(fitted);
   w->setFont(f);
-}
-
-// A box that takes at most `characters` characters shows them all: the font narrows until that
-// many of its widest half-width characters fit.
-void fit_font_to_width(QLineEdit* box, int characters) {
-  if (characters <= 0) return;
-  const QString widest(characters, QLatin1Char('W'));
-  QFont f = box->font();
-  const int room = box->width() - 10;  // frame and text margins
-  for (int guard = 0; guard < 20 && QFontMetricsF(f).horizontalAdvance(widest) > room; ++guard) {
-    const qreal pixels = f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0;
-    f.setPixelSize(static_cast<int>(pixels) - 1);
-  }
-  box->setFont(f);
 }
 
 QWidget* make_widget(const ControlDef& c, QWidget* parent) {
@@ -81,8 +79,7 @@ QWidget* make_widget(const ControlDef& c, QWidget* parent) {
       return new Frame(text, parent);
     }
     case Kind::Label: {
-      // A bordered label shows a path: its end matters most, on one line.
-      QLabel* w = c.border ? new ElidedLabel(text, parent) : new QLabel(text, parent);
+      QLabel* w = shows_path(c) ? new ElidedLabel(text, parent) : new QLabel(text, parent);
       w->setTextFormat(Qt::PlainText);
       w->setAlignment((c.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
       if (c.border) {
@@ -208,8 +205,7 @@ void build_form(const FormDef& form, QWidget* window) {
     w->setGeometry(to_pixels(c.left), to_pixels(c.top), to_pixels(c.width), to_pixels(c.height));
     w->setProperty("tabIndex", c.tab_index);
     if (c.font != nullptr) w->setFont(font_for(c.font, c.font_size));
-    fit_font_to_height(w, text_room(c.kind, to_pixels(c.height), 6));
-    if (auto* box = qobject_cast<QLineEdit*>(w)) fit_font_to_width(box, c.max_length);
+    fit_font(form, c, w);
     if (c.fore) set_foreground(w, *c.fore);
     if (c.back) set_background(w, *c.back);
     if (c.disabled) w->setEnabled(false);

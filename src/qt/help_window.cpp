@@ -57,10 +57,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
 void HelpWindow::place() {
   const QScreen* s = parentWidget() != nullptr ? parentWidget()->screen() : screen();
   if (s == nullptr) return;
-  const QPoint wanted =
-      s->geometry().topLeft() + QPoint(to_pixels(FRM_HELP.left), to_pixels(FRM_HELP.top));
   // The frame's size is known once the window exists; before, the client size stands for it.
-  move(kept_inside(QRect(wanted, frameGeometry().size()), s->availableGeometry()));
+  const QSize frame = frameGeometry().size();
+  move(qpoint(opening_place(FRM_HELP, rect_of(s->geometry()), rect_of(s->availableGeometry()),
+                            {frame.width(), frame.height()}, kLogicalDpi)));
 }
 
 void HelpWindow::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #include "qt/main_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -79,13 +80,15 @@ MainWindow::MainWindow(QWidget* parent)
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   build_form(FRM_MAIN, this);
-  for (int i = 0; i < 3; ++i) {
-    connect(control<QPushButton>(this, "cmd_go", i), &QPushButton::clicked, this,
-            [this, i] { cmd_go_click(i); });
+  // Every click goes to the window logic, which knows which control has a handler.
+  for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+    connect(b, &QAbstractButton::clicked, this,
+            [this, b] { control_clicked(*this, b->objectName().toStdString()); });
   }
-  connect(control<QPushButton>(this, "cmd_nifterm"), &QPushButton::clicked, this,
-          &MainWindow::cmd_nifterm_click);
-  connect(control<Picture>(this, "Image1"), &Picture::clicked, this, &MainWindow::image1_click);
+  for (Picture* p : findChildren<Picture*>()) {
+    connect(p, &Picture::clicked, this,
+            [this, p] { control_clicked(*this, p->objectName().toStdString()); });
+  }
   for (QLineEdit* box : findChildren<QLineEdit*>()) {
     if (auto* v = qobject_cast<const Cp932Validator*>(box->validator())) {
       connect(v, &Cp932Validator::refused, box,
@@ -103,12 +106,6 @@ void MainWindow::load(const std::function<void()>& compute_paths) {
 void MainWindow::collect_settings() { ui::collect_settings(*this); }
 
 void MainWindow::apply_settings() { ui::apply_settings(*this); }
-
-void MainWindow::cmd_go_click(int index) { ui::cmd_go_click(*this, index); }
-
-void MainWindow::image1_click() { ui::image1_click(); }
-
-void MainWindow::cmd_nifterm_click() { ui::cmd_nifterm_click(*this); }
 
 double MainWindow::value(const std::string& control) const {
   const QString name = qname(control);
@@ -177,13 +174,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::centre_on_screen() {
   const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
   if (s == nullptr) return;
-  const QRect area = s->geometry();
-  const QSize outer(to_pixels(FRM_MAIN.width), to_pixels(FRM_MAIN.height));
-  const QRect centred(area.left() + (area.width() - outer.width()) / 2,
-                      area.top() + (area.height() - outer.height()) / 2, outer.width(),
-                      outer.height());
-  // On a screen smaller than the window its title bar stays within reach.
-  move(kept_inside(centred, s->availableGeometry()));
+  // The frame is not known before the window is shown; the table's outer size stands for it.
+  const Size outer{to_pixels(FRM_MAIN.width), to_pixels(FRM_MAIN.height)};
+  move(qpoint(opening_place(FRM_MAIN, rect_of(s->geometry()), rect_of(s->availableGeometry()),
+                            outer, kLogicalDpi)));
 }
 
 }  // namespace ui

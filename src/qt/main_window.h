@@ -21,9 +21,6 @@ class MainWindow final : public QDialog, public Form {
 
   void collect_settings();
   void apply_settings();
-  void cmd_go_click(int index);
-  void image1_click();
-  void cmd_nifterm_click();
 
   // What the exit button does after its save; the default ends the program.
   void set_end_program(std::function<void()> end) { end_program_ = std::move(end); }

@@ -3,7 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <algorithm>
+
+#include "window/path_label.h"
 
 namespace ui {
 
@@ -55,7 +56,12 @@ QRect ElidedLabel::text_rect() const {
 }
 
 QString ElidedLabel::shown_text() const {
-  return fontMetrics().elidedText(text(), Qt::ElideLeft, text_rect().width());
+  const QFontMetrics metrics = fontMetrics();
+  return QString::fromStdU16String(
+      elide_front(text().toStdU16String(), text_rect().width(), [&](std::u16string_view part) {
+        return metrics.horizontalAdvance(
+            QString::fromUtf16(part.data(), static_cast<qsizetype>(part.size())));
+      }));
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
@@ -64,15 +70,6 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   style()->drawItemText(&painter, text_rect(),
                         static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())),
                         palette(), isEnabled(), shown_text(), foregroundRole());
-}
-
-QPoint kept_inside(const QRect& frame, const QRect& area) {
-  // Right and bottom first, so that left and top win when the window is the larger.
-  int x = std::min(frame.left(), area.right() - frame.width() + 1);
-  int y = std::min(frame.top(), area.bottom() - frame.height() + 1);
-  x = std::max(x, area.left());
-  y = std::max(y, area.top());
-  return {x, y};
 }
 
 Picture::Picture(const QPixmap& pixmap, QWidget* parent) : QWidget(parent), pixmap_(pixmap) {

@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include "window/placement.h"
+
 namespace ui {
 
 // A check box that holds a number: 0 unticked, 1 ticked, and any other value (2 among them)
@@ -42,8 +44,9 @@ class OptionButton final : public QRadioButton {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-// A bordered one-line label that shows the end of a text too long for it, with "…" in front;
-// text() stays the whole text, which is also the tooltip and the accessible description.
+// A bordered one-line label that shows a path as path_label.h says: the end of a text too long
+// for it, with "…" in front; text() stays the whole text, which is also the tooltip and the
+// accessible description.
 class ElidedLabel final : public QLabel {
   Q_OBJECT
 
@@ -96,8 +99,8 @@ class Frame final : public QWidget {
   QString title_;
 };
 
-// Where a window whose frame is `frame` goes so that it lies inside `area`: moved no more than
-// needed, and with its top-left corner (the title bar) inside when it is larger than `area`.
-QPoint kept_inside(const QRect& frame, const QRect& area);
+// Rectangles between Qt and the window layer's placement.
+inline Rect rect_of(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
+inline QPoint qpoint(Point p) { return {p.x, p.y}; }
 
 }  // namespace ui

@@ -1,11 +1,13 @@
 #include "win32/builder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "win32/convert.h"
+#include "win32/path_label.h"
 #include "win32/resource.h"
+#include "window/font_fit.h"
+#include "window/path_label.h"
 
 namespace ui::win32 {
 namespace {
@@ -51,9 +53,10 @@ WindowClass window_class(const FormDef& form, const ControlDef& c) {
       return {L"BUTTON", BS_GROUPBOX};
     case Kind::Label: {
       const bool access_key = std::strchr(c.text, '&') != nullptr;
-      return {L"STATIC",
-              static_cast<DWORD>((c.centred ? SS_CENTER : SS_LEFT) |
-                                 (access_key ? 0 : SS_NOPREFIX) | (c.border ? WS_BORDER : 0))};
+      // A path label answers the mouse, for its tooltip.
+      return {L"STATIC", static_cast<DWORD>(
+                             (c.centred ? SS_CENTER : SS_LEFT) | (access_key ? 0 : SS_NOPREFIX) |
+                             (c.border ? WS_BORDER : 0) | (shows_path(c) ? SS_NOTIFY : 0))};
     }
     case Kind::TextBox:
       return {L"EDIT", static_cast<DWORD>(ES_AUTOHSCROLL | (c.password ? ES_PASSWORD : 0) | tab),
@@ -182,6 +185,7 @@ BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(wi
       ::SendMessageW(built.hwnd, BM_SETCHECK, c->value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     if (c->default_button) ::SendMessageW(window, DM_SETDEFID, built.id, 0);
+    if (shows_path(*c)) make_path_label(built.hwnd);
     controls_.push_back(std::move(built));
   }
   for (const ControlDef& c : form.controls) {
@@ -197,49 +201,43 @@ BuiltForm::~BuiltForm() {
 
 HFONT BuiltForm::font_for(const ControlDef& c, int height_px, int width_px) {
   const char* face = c.font != nullptr ? c.font : form_.font;
-  const double points = c.font != nullptr ? c.font_size : form_.font_size;
   if (face == nullptr) return nullptr;
   const std::wstring name = from_utf8(face);
   LOGFONTW lf{};
-  lf.lfHeight = -static_cast<LONG>(std::lround(points * dpi_ / 72.0));
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = SHIFTJIS_CHARSET;  // so a missing face falls back to a Japanese one
   lf.lfQuality = DEFAULT_QUALITY;
   wcsncpy(lf.lfFaceName, name.c_str(), LF_FACESIZE - 1);
 
-  auto make = [&](LONG height) -> HFONT {
-    lf.lfHeight = height;
-    const auto key = std::make_pair(name, static_cast<int>(height));
+  auto make = [&](int pixels) -> HFONT {
+    lf.lfHeight = -pixels;
+    const auto key = std::make_pair(name, -pixels);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     return fonts_[key] = ::CreateFontIndirectW(&lf);
   };
-  HFONT font = make(lf.lfHeight);
-  // The raster faces of the original snap to a cell that fits the control; a scalable
-  // substitute shrinks the same way, and a box shows all the characters it takes.
-  const int room = text_room(c.kind, height_px, ::MulDiv(6, static_cast<int>(dpi_), 96));
+  const int dpi = static_cast<int>(dpi_);
   HDC dc = ::GetDC(window_);
-  for (int guard = 0; guard < 24 && font != nullptr; ++guard) {
-    HGDIOBJ old = ::SelectObject(dc, font);
-    TEXTMETRICW tm{};
-    ::GetTextMetricsW(dc, &tm);
-    bool too_big = room > 0 && tm.tmHeight > room;
-    if (!too_big && c.kind == Kind::TextBox && c.max_length > 0) {
-      const std::wstring widest(static_cast<std::size_t>(c.max_length), L'W');
-      SIZE extent{};
-      ::GetTextExtentPoint32W(dc, widest.c_str(), static_cast<int>(widest.size()), &extent);
-      too_big = extent.cx > width_px - ::MulDiv(10, static_cast<int>(dpi_), 96);
-    }
-    ::SelectObject(dc, old);
-    if (!too_big || -lf.lfHeight <= 6) break;
-    const LONG pixels = -lf.lfHeight;
-    LONG next = pixels - 1;
-    if (room > 0 && tm.tmHeight > room) {
-      next = std::min<LONG>(next, pixels * room / tm.tmHeight);
-    }
-    font = make(-std::max<LONG>(6, next));
-  }
+  const int pixels = fitted_font_pixels(
+      form_, c, width_px, height_px, dpi, [&](int size, const std::string& sample) {
+        TextExtent e;
+        HFONT font = make(size);
+        if (font == nullptr) return e;
+        HGDIOBJ old = ::SelectObject(dc, font);
+        TEXTMETRICW tm{};
+        ::GetTextMetricsW(dc, &tm);
+        e.height = tm.tmHeight;
+        if (!sample.empty()) {
+          const std::wstring wide_sample(sample.begin(), sample.end());
+          SIZE extent{};
+          ::GetTextExtentPoint32W(dc, wide_sample.c_str(), static_cast<int>(wide_sample.size()),
+                                  &extent);
+          e.width = extent.cx;
+        }
+        ::SelectObject(dc, old);
+        return e;
+      });
   ::ReleaseDC(window_, dc);
-  return font;
+  return make(pixels);
 }
 
 void BuiltForm::load_picture(const BuiltControl& c, int width, int height) {

@@ -2,9 +2,8 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-
 #include "win32/convert.h"
+#include "win32/placement.h"
 #include "window/tables.h"
 
 namespace ui::win32 {
@@ -32,28 +31,9 @@ LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR
 
 }  // namespace
 
-POINT help_position(const RECT& monitor, const RECT& work, SIZE outer, UINT dpi) {
-  LONG x = monitor.left + scale(FRM_HELP.left, dpi);
-  LONG y = monitor.top + scale(FRM_HELP.top, dpi);
-  x = std::max(work.left, std::min(x, work.right - outer.cx));
-  y = std::max(work.top, std::min(y, work.bottom - outer.cy));
-  return {x, y};
-}
-
 HelpWindow::HelpWindow(HWND owner) : owner_(owner) {
   hwnd_ = create_dialog(FRM_HELP, kHelpStyle, owner, dialog_proc, reinterpret_cast<LPARAM>(this));
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  HMONITOR monitor =
-      ::MonitorFromWindow(owner != nullptr ? owner : hwnd_, MONITOR_DEFAULTTOPRIMARY);
-  if (::GetMonitorInfoW(monitor, &info)) {
-    RECT outer{};
-    ::GetWindowRect(hwnd_, &outer);
-    const POINT p =
-        help_position(info.rcMonitor, info.rcWork,
-                      {outer.right - outer.left, outer.bottom - outer.top}, built_->dpi());
-    ::SetWindowPos(hwnd_, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  move_to_opening_place(hwnd_, FRM_HELP, owner != nullptr ? owner : hwnd_, built_->dpi());
 }
 
 HelpWindow::~HelpWindow() {

@@ -43,8 +43,4 @@ class HelpWindow final : public HelpForm {
   int quit_code_ = 0;
 };
 
-// Where the help window goes: the table's place on the owner's monitor, moved just enough to
-// lie wholly in the work area.
-POINT help_position(const RECT& monitor, const RECT& work, SIZE outer, UINT dpi);
-
 }  // namespace ui::win32

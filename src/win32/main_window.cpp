@@ -7,6 +7,7 @@
 #include "win32/dialogs.h"
 #include "win32/edit_box.h"
 #include "win32/help_window.h"
+#include "win32/placement.h"
 #include "window/tables.h"
 
 namespace ui::win32 {
@@ -97,37 +98,29 @@ INT_PTR MainWindow::colour(HDC dc, HWND control) {
 void MainWindow::command(int id, int code) {
   BuiltControl* c = built_->find(id);
   if (c == nullptr) return;  // IDOK, IDCANCEL: Escape leaves the window open
-  const std::string& name = c->name;
   switch (c->def->kind) {
-    case Kind::Button:
-      if (code != BN_CLICKED) return;
-      if (name == "cmd_nifterm") {
-        cmd_nifterm_click(*this);
-      } else if (c->def->index >= 0) {
-        cmd_go_click(*this, c->def->index);
-      }
-      return;
     case Kind::CheckBox:
       if (code == BN_CLICKED) {
         // The user only ever gives 0 or 1; a greyed tick is cleared like a tick.
         const bool was_ticked = ::SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) != BST_UNCHECKED;
         ::SendMessageW(c->hwnd, BM_SETCHECK, was_ticked ? BST_UNCHECKED : BST_CHECKED, 0);
       }
-      return;
+      break;
     case Kind::OptionButton:
       if (code == BN_CLICKED && c->def->container != nullptr) {
         built_->keep_one_tab_stop(c->def->container);
       }
-      return;
+      break;
     case Kind::TextBox:
       if (code == EN_CHANGE) text_changed(c->hwnd);
       return;
-    case Kind::Picture:
-      if (code == STN_CLICKED) image1_click();
-      return;
     default:
-      return;
+      break;
   }
+  // Every click goes to the window logic, which knows which control has a handler. A picture's
+  // or label's STN_CLICKED is the same code as a button's BN_CLICKED.
+  static_assert(STN_CLICKED == BN_CLICKED);
+  if (code == BN_CLICKED) control_clicked(*this, c->name);
 }
 
 double MainWindow::value(const std::string& control) const {
@@ -194,17 +187,7 @@ void MainWindow::set_focus(const std::string& control) {
 }
 
 void MainWindow::centre_on_screen() {
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (!::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &info)) return;
-  RECT outer{};
-  ::GetWindowRect(hwnd_, &outer);
-  const RECT& area = info.rcWork;
-  const int w = outer.right - outer.left;
-  const int h = outer.bottom - outer.top;
-  ::SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - w) / 2,
-                 area.top + (area.bottom - area.top - h) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  move_to_opening_place(hwnd_, FRM_MAIN, hwnd_, built_->dpi());
 }
 
 FileChoice MainWindow::ask_file(const FileRequest& request) {

@@ -91,7 +91,8 @@ constexpr int text_room(Kind kind, int h, int edge) {
   }
 }
 
-inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int kTwipsPerPixel = 15;  // at kLogicalDpi
+inline constexpr int kLogicalDpi = 96;
 constexpr int to_pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
 }  // namespace ui

@@ -111,4 +111,22 @@ void cmd_nifterm_click(Form& form) {
   save_settings();
 }
 
+bool control_clicked(Form& form, const std::string& name) {
+  if (name == "cmd_nifterm") {
+    cmd_nifterm_click(form);
+    return true;
+  }
+  if (name == "Image1") {
+    image1_click();
+    return true;
+  }
+  for (int i = 0; i <= 2; ++i) {
+    if (name == object_name("cmd_go", i)) {
+      cmd_go_click(form, i);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace ui

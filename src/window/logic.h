@@ -21,6 +21,9 @@ void apply_settings(Form& form);
 bool cmd_go_click(Form& form, int index);
 void image1_click();
 void cmd_nifterm_click(Form& form);
+// A click on the main window's control `object_name` ("cmd_go(1)", "Image1"), as every face
+// reports it: runs that control's handler. False, and nothing done, for a control without one.
+bool control_clicked(Form& form, const std::string& object_name);
 
 // The help window's load handler: app_dir + the help file, read afresh, in pieces with the
 // pending events let run between them.

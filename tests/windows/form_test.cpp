@@ -13,6 +13,7 @@
 #include "win32/convert.h"
 #include "win32/help_window.h"
 #include "win32/main_window.h"
+#include "win32/placement.h"
 #include "win32/program.h"
 #include "window/tables.h"
 #include "window_fixture.h"
@@ -104,7 +105,7 @@ TEST(HelpPosition, StaysWhollyOnTheWorkArea) {
       {{0, 0, 1024, 740}, {770, 570}, 144, {254, 170}},     // at 144 DPI, pushed in both ways
   };
   for (const Case& c : cases) {
-    const POINT p = help_position(monitor, c.work, c.outer, c.dpi);
+    const POINT p = opening_position(FRM_HELP, monitor, c.work, c.outer, c.dpi);
     EXPECT_EQ(p.x, c.want.x) << c.work.right << "x" << c.work.bottom << " @" << c.dpi;
     EXPECT_EQ(p.y, c.want.y) << c.work.right << "x" << c.work.bottom << " @" << c.dpi;
   }

@@ -11,6 +11,7 @@
 #include "win32/builder.h"
 #include "win32/convert.h"
 #include "win32/help_window.h"
+#include "win32/placement.h"
 #include "win32/program.h"
 #include "window/tables.h"
 #include "window_fixture.h"
@@ -55,8 +56,8 @@ TEST_F(WindowTest, TheHelpWindowIsModalFilledAndClosedByEnterFromItsBox) {
   info.cbSize = sizeof info;
   ::GetMonitorInfoW(::MonitorFromWindow(main(), MONITOR_DEFAULTTOPRIMARY), &info);
   const POINT want =
-      help_position(info.rcMonitor, info.rcWork,
-                    {place.right - place.left, place.bottom - place.top}, dpi_of(main()));
+      opening_position(FRM_HELP, info.rcMonitor, info.rcWork,
+                       {place.right - place.left, place.bottom - place.top}, dpi_of(main()));
   EXPECT_EQ(place.left, want.x);
   EXPECT_EQ(place.top, want.y);
   // Back in the main window, which takes input again.

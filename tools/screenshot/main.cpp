@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   Settings.nifty_id = "ABC01234";
   Settings.nifty_password = "secret";
   // Longer than its box: the box shows the end.
-  Settings.nifterm_dir = cp932(u8"C:\\Program Files\\NIFTERM\\通信ソフト\\ソフト表\\");
+  Settings.nifterm_dir = cp932(u8"C:\\Program Files\\通信ソフト\\ソフト表\\Nifterm Ver3\\");
   frm_main.apply_settings();
   bool ok = save(&frm_main, out + QStringLiteral("/main.png"));
 
@@ -119,19 +119,19 @@ int main(int argc, char** argv) {
   // The messages, as the program's own handlers give them: the emblem, a count out of range
   // with a Nifterm folder that is not there (the one set above), a script that is read-only, a
   // script made, a refused paste.
-  frm_main.image1_click();
+  ui::control_clicked(frm_main, "Image1");
   ui::control<QLineEdit>(&frm_main, "txt_midoku")->setText(QStringLiteral("99999"));
-  frm_main.cmd_go_click(0);
+  ui::control_clicked(frm_main, "cmd_go(0)");
   QFile script(home.filePath(QStringLiteral("osterlin.lsc")));
   script.open(QIODevice::WriteOnly);
   script.close();
   script.setPermissions(QFileDevice::ReadOwner);
   Settings.nifterm_dir = dir + platform::kDirSeparator;
   frm_main.apply_settings();
-  frm_main.cmd_go_click(0);
+  ui::control_clicked(frm_main, "cmd_go(0)");
   script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   script.remove();
-  frm_main.cmd_go_click(0);
+  ui::control_clicked(frm_main, "cmd_go(0)");
   said.push_back(ui::refusal_message({.line_breaks = 1, .outside_cp932 = 1, .several = true}));
 
   std::vector<std::string> kinds;
