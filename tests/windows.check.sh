@@ -90,6 +90,22 @@ probe() {  # probe WINDOWS_PATH: runs paths_probe.exe there, its lines in $work/
   tr -d '\r' <"$work/probe.raw" >"$work/probe.out"
 }
 
+echo "--- the executable the zip ships"
+# What pulls a large part of the C++ library back in (a stream, the shortest floating-point
+# formatting) shows here first.
+exe=$bin/src/win32/velmora.exe
+exe_bytes=$(stat -c %s "$exe")
+check "velmora.exe is at most 600 KB ($exe_bytes bytes)" test "$exe_bytes" -le 614400
+check "  ... stripped: no symbols, no debugging sections" \
+  test "$(x86_64-w64-mingw32-objdump -h -t "$exe" | grep -cE '\.debug|^\[ *[0-9]+\]')" = 0
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+system_dlls="advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll shell32.dll user32.dll "
+only_system_dlls() { for d in $imports; do [[ " $system_dlls" == *" $d "* ]] || return 1; done; }
+check "  ... importing system DLLs alone ($imports)" only_system_dlls
+(cd "$bin" && cpack -G ZIP >/dev/null 2>&1)
+check "  ... and it is the very file in the zip" \
+  cmp "$exe" <(cd "$work" && unzip -p "$bin/velmora-1.0-Windows.zip" velmora-1.0-Windows/velmora.exe)
+
 echo "--- core tests"
 check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1
 check "windows_tests.exe" wine "$bin/tests/windows/windows_tests.exe" --gtest_brief=1
