@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "test_support.h"
+#include "window/event_pump.h"
 #include "window/logic.h"
 
 namespace fs = std::filesystem;
@@ -115,6 +116,26 @@ TEST_F(HelpLoad, ALongFileGoesInPiecesWithThePendingEventsRunBetweenThem) {
     if (waiting.log[i] == "events") {
       EXPECT_EQ(waiting.log[i - 1], "piece");
     }
+  }
+}
+
+long long fake_now = 0;
+
+TEST(EventPump, IsDueOnceItsIntervalHasPassedSinceTheEventsLastRan) {
+  fake_now = 1000;
+  ui::EventPump pump([] { return fake_now; });
+  const struct {
+    long long now;
+    bool due;
+    bool run;  // the events run afterwards
+  } steps[] = {
+      {1000, false, false}, {1009, false, false}, {1010, true, false},
+      {1500, true, true},   {1505, false, false}, {1510, true, true},
+  };
+  for (const auto& s : steps) {
+    fake_now = s.now;
+    EXPECT_EQ(pump.due(), s.due) << s.now;
+    if (s.run) pump.ran();
   }
 }
 

@@ -1,7 +1,6 @@
 #include "qt/help_window.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,31 +16,6 @@
 #include "window/tables.h"
 
 namespace ui {
-namespace {
-
-constexpr int kPumpIntervalMs = 10;
-
-QElapsedTimer& clock() {
-  static QElapsedTimer timer = [] {
-    QElapsedTimer t;
-    t.start();
-    return t;
-  }();
-  return timer;
-}
-
-}  // namespace
-
-EventPump::EventPump() : next_ms_(clock().elapsed() + kPumpIntervalMs) {}
-
-bool EventPump::due() const { return clock().elapsed() >= next_ms_; }
-
-void EventPump::run() {
-  // User input waits: the main window takes none while the help window is on its way.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  next_ms_ = clock().elapsed() + kPumpIntervalMs;
-}
-
 HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
@@ -87,7 +61,11 @@ void HelpWindow::append_text(const std::string& cp932) {
 
 bool HelpWindow::events_due() const { return pump_.due(); }
 
-void HelpWindow::run_events() { pump_.run(); }
+void HelpWindow::run_events() {
+  // User input waits: the main window takes none while the help window is on its way.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  pump_.ran();
+}
 
 void HelpWindow::text_done() {
   txt_help_->document()->setUndoRedoEnabled(true);

@@ -5,27 +5,13 @@
 #include <functional>
 #include <string>
 
+#include "window/event_pump.h"
 #include "window/logic.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
 namespace ui {
-
-// Lets pending window events run during a long read, at most every few milliseconds, so that
-// a line costs no pass through the event loop when nothing is waiting.
-class EventPump final {
- public:
-  EventPump();
-  bool due() const;
-  void run();  // lets the pending events run now
-  void operator()() {
-    if (due()) run();
-  }
-
- private:
-  long long next_ms_;
-};
 
 // The modal help window; each opening reads the help file afresh.
 class HelpWindow final : public QDialog, public HelpForm {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTimer>
 
 #include "qt/help_window.h"
 #include "settings/settings.h"
@@ -114,23 +115,16 @@ TEST_F(HelpWindowTest, OpensAtItsFixedPlace) {
   EXPECT_EQ(help.pos(), origin + QPoint(254, 122));
 }
 
-TEST(EventPumpTest, LetsTimersRunDuringALongReadButNotOnEveryLine) {
-  test::qt_app();
+TEST_F(HelpWindowTest, RunningTheEventsLetsWhatWaitsRunAndTheNextRunWaitsItsTurn) {
+  start();
+  ui::HelpWindow help(&*window);
+  help.clear_text();
   int fired = 0;
-  QTimer timer;
-  timer.setInterval(0);
-  QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
-  timer.start();
-  ui::EventPump pump;
-  QElapsedTimer clock;
-  clock.start();
-  long calls = 0;
-  while (clock.elapsed() < 60) {
-    pump();
-    ++calls;
-  }
-  EXPECT_GE(fired, 2);            // events ran during the read
-  EXPECT_LT(fired * 100, calls);  // but far from once per line
+  QTimer::singleShot(0, [&] { ++fired; });
+  help.run_events();
+  EXPECT_EQ(fired, 1);
+  // Just after a run the events are not due again: a line costs no pass through the loop.
+  EXPECT_FALSE(help.events_due());
 }
 
 }  // namespace
