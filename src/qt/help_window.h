@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QTextCursor>
-#include <functional>
 #include <string>
 
 #include "window/event_pump.h"

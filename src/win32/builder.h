@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>

@@ -4,7 +4,6 @@
 // answers (face.h).
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "settings/settings.h"
