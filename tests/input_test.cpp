@@ -1,20 +1,29 @@
-// What the text boxes take, written once for both faces: CP932 and UTF-16 and the JIS-based
-// forms.
+// What the text boxes take, written once for both faces: CP932 and UTF-16, the JIS-based forms,
+// the judging of an edit, the full-width forms of the ASCII boxes, the typing limit, the bytes
+// a box gives back, and the one refusal that waits to be told.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "test_support.h"
+#include "window/input.h"
+#include "window/tables.h"
 
 namespace {
 
 using test::sj;
+using ui::Entry;
+using ui::Refusal;
+using ui::Source;
 
 // ---- CP932 and UTF-16 ---------------------------------------------------------------------
 
@@ -40,6 +49,8 @@ TEST_P(JisForms, AreTakenAsCp932sCharacterWhileTheExactConversionRefusesThem) {
   EXPECT_EQ(platform::utf8_to_cp932(reinterpret_cast<const char*>(c.utf8)), std::nullopt);
   // Text a person wrote elsewhere, as a box takes it.
   EXPECT_EQ(platform::written_utf8_to_cp932(reinterpret_cast<const char*>(c.utf8)), c.cp932);
+  EXPECT_EQ(ui::taken_form(std::u16string(1, c.jis), Entry::text), std::u16string(1, c.own));
+  EXPECT_FALSE(ui::judge(std::u16string(1, c.jis), Source::pasted).any());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,6 +87,7 @@ TEST(Utf16Conversion, TheYenSignAndTheOverlineAreNoCp932Characters) {
     EXPECT_EQ(platform::utf8_to_cp932(text), std::nullopt);
     EXPECT_EQ(platform::written_utf8_to_cp932(text), std::nullopt);
   }
+  EXPECT_EQ(ui::judge(u"\u00A5", Source::typed).outside_cp932, 1);
 }
 
 TEST(Utf16Conversion, ExactBothWaysOrNothing) {
@@ -141,6 +153,193 @@ TEST_F(WrittenElsewhere, ASettingsFileInUtf8TakesTheJisFormsAsTyped) {
                    "b\r\n");  // a¥b
   load_settings();
   EXPECT_EQ(Settings.script_name, SettingsRecord{}.script_name);
+}
+
+// ---- what a box takes ------------------------------------------------------------------------
+
+struct InsertedCase {
+  std::u16string before, after, inserted;
+};
+
+TEST(BoxInput, TheInsertedPartNeverSplitsASurrogatePair) {
+  const InsertedCase cases[] = {
+      {u"ab", u"aXb", u"X"},
+      {u"ab", u"ab", u""},
+      {u"", u"xyz", u"xyz"},
+      {u"abc", u"aZc", u"Z"},                         // a replaced selection
+      {u"aa", u"aaa", u"a"},                          // the same character again
+      {u"\U0001F600", u"\U0001F601", u"\U0001F601"},  // the same first half
+      {u"x\U0001F600", u"x\U0001F600\U0001F600", u"\U0001F600"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(ui::inserted_part(cases[i].before, cases[i].after), cases[i].inserted)
+        << "case " << i;
+  }
+}
+
+struct JudgeCase {
+  const char* name;
+  std::u16string inserted;
+  Refusal want;
+};
+
+void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.name; }
+
+class Judging : public ::testing::TestWithParam<JudgeCase> {};
+
+TEST_P(Judging, CountsEachKindAndSaysHowTheCharactersCame) {
+  const JudgeCase& c = GetParam();
+  for (const Source source : {Source::typed, Source::pasted, Source::input_method}) {
+    const Refusal r = ui::judge(c.inserted, source);
+    EXPECT_EQ(r.line_breaks, c.want.line_breaks);
+    EXPECT_EQ(r.controls, c.want.controls);
+    EXPECT_EQ(r.outside_cp932, c.want.outside_cp932);
+    EXPECT_EQ(r.several, c.want.several);
+    EXPECT_EQ(r.source, source);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Judging,
+    ::testing::Values(
+        JudgeCase{"Nothing", u"", {}}, JudgeCase{"Kana", u"\u30BD\u8868", {.several = true}},
+        JudgeCase{"LineFeed", u"\n", {.line_breaks = 1}},
+        JudgeCase{"Lines", u"ab\r\ncd", {.line_breaks = 2, .several = true}},
+        JudgeCase{"Delete", u"\x7F", {.controls = 1}},
+        JudgeCase{"Euro", u"\u20AC", {.outside_cp932 = 1}},
+        JudgeCase{"PairBeyondThePlane", u"\U0001F600", {.outside_cp932 = 1}},
+        JudgeCase{"HalfAPair", std::u16string(1, 0xD83D), {.outside_cp932 = 1}},
+        JudgeCase{"AllKinds",
+                  u"a\u00E9\x01\n",
+                  {.line_breaks = 1, .controls = 1, .outside_cp932 = 1, .several = true}},
+        JudgeCase{
+            "JisFormsAmongOthers", u"\u301C\u2212x\u20AC", {.outside_cp932 = 1, .several = true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TakenCase {
+  const char* name;
+  std::u16string inserted;
+  Entry entry;
+  std::u16string taken;
+};
+
+void PrintTo(const TakenCase& c, std::ostream* os) { *os << c.name; }
+
+class TakenForm : public ::testing::TestWithParam<TakenCase> {};
+
+TEST_P(TakenForm, UnitForUnit) {
+  EXPECT_EQ(ui::taken_form(GetParam().inserted, GetParam().entry), GetParam().taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TakenForm,
+    ::testing::Values(TakenCase{"WaveDashInAText", u"a\u301Cb", Entry::text, u"a\uFF5Eb"},
+                      TakenCase{"FullWidthDigitsStayInAText", u"\uFF11\uFF12", Entry::text,
+                                u"\uFF11\uFF12"},
+                      TakenCase{"FullWidthDigits", u"\uFF11\uFF12", Entry::ascii, u"12"},
+                      TakenCase{"FullWidthLetters", u"\uFF4E\uFF49\uFF46\uFF54\uFF59\uFF21\uFF3A",
+                                Entry::ascii, u"niftyAZ"},
+                      TakenCase{"FullWidthMinus", u"\uFF0D\uFF15", Entry::ascii, u"-5"},
+                      TakenCase{"JisMinusSign", u"\u2212\uFF17", Entry::ascii, u"-7"},
+                      TakenCase{"JisMinusSignInAText", u"\u2212", Entry::text, u"\uFF0D"},
+                      // Nothing else changes: kana, kanji, full-width signs other than the minus.
+                      TakenCase{"OthersAsTheyAre", u"\uFF71\u8868\uFF0B\uFF5E", Entry::ascii,
+                                u"\uFF71\u8868\uFF0B\uFF5E"},
+                      TakenCase{"Pair", u"\U0001F600", Entry::ascii, u"\U0001F600"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BoxInput, AnEditIsTakenWholeOrNotAtAllAndOnlyWhatItAddsChanges) {
+  ui::Edit e = ui::take_edit(u"AB", u"A\uFF11\uFF12B", Entry::ascii, Source::pasted);
+  EXPECT_FALSE(e.refusal.any());
+  EXPECT_EQ(e.text, u"A12B");
+  // What the program put in stays as it is.
+  e = ui::take_edit(u"\uFF21\uFF22", u"\uFF21\uFF22\uFF13", Entry::ascii, Source::typed);
+  EXPECT_EQ(e.text, u"\uFF21\uFF223");
+  e = ui::take_edit(u"ab", u"a\u301Cb", Entry::text, Source::input_method);
+  EXPECT_EQ(e.text, u"a\uFF5Eb");
+  e = ui::take_edit(u"AB", u"A1\n2B", Entry::ascii, Source::input_method);
+  EXPECT_TRUE(e.refusal.any());
+  EXPECT_EQ(e.refusal.line_breaks, 1);
+  EXPECT_EQ(e.refusal.source, Source::input_method);
+  EXPECT_TRUE(e.text.empty());
+}
+
+TEST(BoxInput, ALongerTextOfTheProgramRaisesTheTypingLimitToItsLength) {
+  struct Case {
+    int max_length;
+    std::u16string shown;
+    int limit;
+  } cases[] = {{8, u"ABC", 8},
+               {8, u"", 8},
+               {8, u"ABCDEFGH", 8},
+               {8, u"ABCDEFGHIJ", 10},
+               {0, u"ABCDEFGHIJ", 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ui::typing_limit(c.max_length, c.shown), c.limit)
+        << c.max_length << " " << c.shown.size();
+  }
+}
+
+TEST(BoxInput, TheProgramsBytesComeBackWhileTheBoxStillShowsThem) {
+  struct Case {
+    const char* what;
+    std::u16string now;
+    std::optional<std::string> put;
+    std::string bytes;
+  } cases[] = {
+      {"a lead byte alone, left alone", u"A\uFFFD", "A\x81", "A\x81"},
+      {"a lead byte alone, edited", u"A\uFFFDc", "A\x81", "A?c"},
+      // The NEC duplicate of ≒, which Unicode turns into the JIS row's 81 E0.
+      {"a duplicate, left alone", u"\u2252", "\x87\x90", "\x87\x90"},
+      {"a duplicate typed", u"\u2252", std::nullopt, "\x81\xE0"},
+      {"edited", u"ABC", "AB", "ABC"},
+      {"emptied", u"", "AB", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ui::box_bytes(c.now, c.put), c.bytes) << c.what;
+  }
+}
+
+TEST(BoxInput, TheIdAndCountBoxesTakeAsciiWithoutAnInputMethod) {
+  struct Want {
+    Entry entry;
+    bool input_method;
+  };
+  const std::map<std::string, Want> want = {{"txt_script", {Entry::text, true}},
+                                            {"txt_id", {Entry::ascii, false}},
+                                            {"txt_pass", {Entry::text, false}},
+                                            {"txt_midoku", {Entry::ascii, false}}};
+  std::size_t boxes = 0;
+  for (const ui::ControlDef& c : ui::FRM_MAIN.controls) {
+    if (c.kind != ui::Kind::TextBox) continue;
+    SCOPED_TRACE(c.name);
+    ++boxes;
+    ASSERT_EQ(want.count(c.name), 1u);
+    EXPECT_EQ(c.entry, want.at(c.name).entry);
+    EXPECT_EQ(ui::takes_input_method(c), want.at(c.name).input_method);
+  }
+  EXPECT_EQ(boxes, want.size());
+}
+
+// ---- the refusal that waits ----------------------------------------------------------------
+
+class WaitingRefusal : public ::testing::Test, public test::CoreFixture {};
+
+TEST_F(WaitingRefusal, EditsRefusedBeforeItIsToldGiveOneMessage) {
+  ui::PendingRefusal pending;
+  EXPECT_FALSE(pending.waiting());
+  EXPECT_TRUE(pending.hold({.line_breaks = 1}));
+  EXPECT_FALSE(pending.hold({.outside_cp932 = 2, .several = true}));
+  EXPECT_TRUE(messages.empty());  // not inside the event that refused
+  pending.tell();
+  pending.tell();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], sj(u8"改行は入力できません。\nその文字は入力されませんでした。"));
+  EXPECT_FALSE(pending.waiting());
+  // Once told, the next refusal is one of its own.
+  EXPECT_TRUE(pending.hold({.controls = 1}));
+  pending.tell();
+  EXPECT_EQ(messages.size(), 2u);
 }
 
 }  // namespace
