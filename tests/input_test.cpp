@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "test_support.h"
+#include "window/headless.h"
 #include "window/input.h"
 #include "window/tables.h"
 
@@ -340,6 +341,31 @@ TEST_F(WaitingRefusal, EditsRefusedBeforeItIsToldGiveOneMessage) {
   EXPECT_TRUE(pending.hold({.controls = 1}));
   pending.tell();
   EXPECT_EQ(messages.size(), 2u);
+}
+
+// A press settles the input before anything of its own: whatever that tells comes first.
+TEST_F(WaitingRefusal, EveryPressSettlesTheInputBeforeItsOwnWork) {
+  ui::HeadlessForm form;
+  std::string collected_at_settling;
+  form.on_settle = [&] {
+    collected_at_settling = Settings.script_name;
+    platform::message_box("told");
+  };
+  form.set_text("txt_script", "other");
+  EXPECT_FALSE(ui::cmd_go_click(form, 0));                         // no Nifterm folder
+  EXPECT_EQ(collected_at_settling, SettingsRecord{}.script_name);  // nothing collected yet
+  EXPECT_EQ(Settings.script_name, "other");
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages.front(), "told");
+  EXPECT_EQ(messages.back(), sj(u8"スクリプトは作成されませんでした"));
+  EXPECT_EQ(form.settled, 1);
+  for (int index : {1, 2}) ui::cmd_go_click(form, index);
+  EXPECT_EQ(form.settled, 3);
+  messages.clear();
+  ui::cmd_nifterm_click(form);
+  EXPECT_EQ(form.settled, 4);
+  EXPECT_EQ(messages, std::vector<std::string>{"told"});
+  EXPECT_EQ(form.file_requests.size(), 1u);
 }
 
 }  // namespace

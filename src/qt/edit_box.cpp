@@ -1,5 +1,7 @@
 #include "qt/edit_box.h"
 
+#include <QApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QProxyStyle>
 #include <QTimer>
@@ -121,6 +123,14 @@ void EditBox::refuse(const Refusal& refusal) {
   if (refusals->pending.hold(refusal)) {
     QTimer::singleShot(0, refusals, [refusals] { refusals->pending.tell(); });
   }
+}
+
+void settle_input(QWidget* window) {
+  QWidget* focused = QApplication::focusWidget();
+  if (qobject_cast<EditBox*>(focused) != nullptr && window->isAncestorOf(focused)) {
+    QApplication::inputMethod()->commit();
+  }
+  if (RefusalsOf* refusals = refusals_of(window, false)) refusals->pending.tell();
 }
 
 }  // namespace ui

@@ -56,4 +56,8 @@ class RefusalsOf final : public QObject {
   PendingRefusal pending;
 };
 
+// Before a press in `window`: the composition of its focused box is committed through the input
+// method, and a refusal still waiting is told.
+void settle_input(QWidget* window);
+
 }  // namespace ui

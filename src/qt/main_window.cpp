@@ -90,6 +90,8 @@ void MainWindow::set_text(const std::string& control, const std::string& cp932) 
   }
 }
 
+void MainWindow::settle_input() { ui::settle_input(this); }
+
 void MainWindow::set_focus(const std::string& control) {
   if (auto* w = findChild<QWidget*>(qname(control))) w->setFocus(Qt::OtherFocusReason);
 }

@@ -236,4 +236,18 @@ void text_changed(HWND box) {
   st->kept = now;
 }
 
+void settle_input(PendingRefusal& refusals) {
+  HWND focused = ::GetFocus();
+  const BoxState* st = focused != nullptr ? state_of(focused) : nullptr;
+  if (st != nullptr && st->refusals == &refusals) {
+    if (HIMC imc = ::ImmGetContext(focused)) {
+      if (::ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0) > 0) {
+        ::ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+      }
+      ::ImmReleaseContext(focused, imc);
+    }
+  }
+  refusals.tell();
+}
+
 }  // namespace ui::win32

@@ -25,5 +25,8 @@ std::string box_bytes(HWND box);
 // The parent's EN_CHANGE: an edit that came by another way (a drop, another program) and
 // brought in what the box refuses is undone; what it took is taken in the rules' form.
 void text_changed(HWND box);
+// Before a press: the composition of the focused box among those of `refusals` is committed,
+// and a refusal still waiting there is told.
+void settle_input(PendingRefusal& refusals);
 
 }  // namespace ui::win32

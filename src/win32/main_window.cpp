@@ -173,6 +173,8 @@ void MainWindow::set_text(const std::string& control, const std::string& cp932) 
   c->bytes = cp932;
 }
 
+void MainWindow::settle_input() { win32::settle_input(built_->refusals()); }
+
 void MainWindow::set_focus(const std::string& control) {
   if (const BuiltControl* c = built_->find(control)) {
     ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(c->hwnd), TRUE);

@@ -223,6 +223,48 @@ TEST_F(EditBoxTest, EditsRefusedBeforeTheLoopRunsGiveOneMessage) {
   EXPECT_EQ(messages.size(), 2u) << told(messages);
 }
 
+// A click on the generate button while a composition is pending: the input method commits it
+// as the focus leaves the box, which is just before the press. Its refusal is told first, the
+// press's result after it.
+TEST_F(EditBoxTest, ACompositionCommittedByTheClickIsToldBeforeThePress) {
+  with_nifterm();
+  start();
+  show();
+  QLineEdit* b = box("txt_script");
+  b->setFocus();
+  b->setText("ab");
+  QInputMethodEvent composing(q(u8"x€"), {});
+  QApplication::sendEvent(b, &composing);
+  // What the input method does when the focus leaves its box.
+  const auto connection =
+      QObject::connect(&test::qt_app(), &QApplication::focusChanged, [b](QWidget* old, QWidget*) {
+        if (old != b) return;
+        QInputMethodEvent commit;
+        commit.setCommitString(q(u8"x€"));
+        QApplication::sendEvent(b, &commit);
+      });
+  QTest::mouseClick(go(0), Qt::LeftButton);
+  QObject::disconnect(connection);
+  QApplication::processEvents();
+  ASSERT_EQ(messages.size(), 2u) << told(messages);
+  EXPECT_EQ(messages[0], sj(u8"日本語入力で確定しようとした文字列に、\n"
+                            u8"Shift-JIS で表せない文字が含まれています。\n"
+                            u8"その文字列は一文字も入力されませんでした。"));
+  EXPECT_EQ(messages[1], sj(u8"スクリプトは正常に作成されました"));
+  EXPECT_EQ(Settings.script_name, "ab");
+}
+
+// However the refused edit came, a press that follows before the loop runs tells it first.
+TEST_F(EditBoxTest, ARefusalStillWaitingIsToldBeforeThePress) {
+  start();
+  edit(box("txt_id"), Way::Paste, "a\tb");
+  go(0)->click();  // no Nifterm folder: two messages of its own
+  QApplication::processEvents();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_NE(messages[0].find(sj(u8"制御文字")), std::string::npos);
+  EXPECT_EQ(messages[2], sj(u8"スクリプトは作成されませんでした"));
+}
+
 // A value from the file longer than the box's limit is shown whole; shortened by one character,
 // it can be typed back to its length, and no further.
 TEST_F(EditBoxTest, ALongFileValueShortenedByOneCanBeTypedBackToItsLength) {

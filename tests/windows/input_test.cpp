@@ -39,6 +39,12 @@ class InputTest : public WindowTest {
   }
   // A press of the generate button as the mouse gives it, the box losing the focus.
   void click_generate() { ::SendMessageW(control("cmd_go(0)"), BM_CLICK, 0, 0); }
+  // A press that leaves the focus where it is, as an access key gives it.
+  void press_generate() {
+    HWND go = control("cmd_go(0)");
+    ::SendMessageW(main(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(go), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(go));
+  }
   // Whether this session has an input method at all: Wine's null graphics driver gives none.
   bool input_method_here() {
     HIMC imc = ::ImmGetContext(control("txt_script"));
@@ -158,6 +164,46 @@ TEST_F(InputTest, EditsRefusedBeforeTheLoopRunsGiveOneMessage) {
   paste(control("txt_script"), L"a\r\nb");
   pump();
   EXPECT_EQ(messages.size(), 2u);
+}
+
+// A refused edit whose message has not come yet is told before the press's own messages.
+TEST_F(InputTest, ARefusalStillWaitingIsToldBeforeThePress) {
+  write_ini(nifterm_dir());
+  open();
+  ::SendMessageW(control("txt_id"), WM_CHAR, 0x1F, 1);
+  click_generate();
+  pump();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], sj(u8"制御文字は入力できません。\nその文字は入力されませんでした。"));
+  EXPECT_EQ(messages[1], sj(u8"スクリプトは正常に作成されました"));
+}
+
+// A composition still open when the press comes is committed first: it counts, or its refusal,
+// worded for an input method, comes before the press's messages.
+TEST_F(InputTest, AnOpenCompositionIsCommittedAndJudgedBeforeThePress) {
+  write_ini(nifterm_dir());
+  open();
+  if (!input_method_here()) GTEST_SKIP() << "no input method in this session (null driver)";
+  HWND box = control("txt_script");
+  window->set_text("txt_script", "ab");
+  window->set_focus("txt_script");
+  ::SendMessageW(box, EM_SETSEL, 2, 2);
+  compose(box, L"x\u20ACy");
+  press_generate();
+  pump();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], sj(u8"日本語入力で確定しようとした文字列に、\n"
+                            u8"Shift-JIS で表せない文字が含まれています。\n"
+                            u8"その文字列は一文字も入力されませんでした。"));
+  EXPECT_EQ(messages[1], sj(u8"スクリプトは正常に作成されました"));
+  EXPECT_EQ(Settings.script_name, "ab");
+
+  messages.clear();
+  compose(box, L"\u3042\u301C");  // あ〜
+  press_generate();
+  pump();
+  EXPECT_EQ(messages, std::vector<std::string>{sj(u8"スクリプトは正常に作成されました")});
+  EXPECT_EQ(Settings.script_name, "ab\x82\xA0\x81\x60");
 }
 
 TEST_F(InputTest, ACommitIsJudgedWholeAndToldAsTheInputMethods) {
