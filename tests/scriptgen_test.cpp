@@ -99,17 +99,27 @@ TEST(Scriptgen, ThePressGoesThroughTheControls) {
   EXPECT_NE(settings.find("MAINICHI = DEF\r\n"), std::string::npos);
 }
 
-// U+1121 is E1 84 A1 in UTF-8; taken as CP932 bytes those name the folder 痲｡ instead.
-TEST(FolderNames, AProgramFolderCp932CannotNameIsToldAndNothingIsWrittenAnywhere) {
-  test::TempDir base;
-  const fs::path unnamed = base.path() / u8"ᄡ";
+struct UnnamedFolderCase {
+  const char* name;
+  const char8_t* folder;
+  const char* folder_bytes;  // its UTF-8 form, as the file system holds it
   // What a lossy conversion could make of the name instead: its look-alike, and "?".
-  const fs::path sibling = base.path() / u8"痲｡";
+  const char8_t* look_alike;
+};
+
+void PrintTo(const UnnamedFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class FolderNames : public ::testing::TestWithParam<UnnamedFolderCase> {};
+
+TEST_P(FolderNames, AProgramFolderCp932CannotNameIsToldAndNothingIsWrittenAnywhere) {
+  test::TempDir base;
+  const fs::path unnamed = base.path() / GetParam().folder;
+  const fs::path sibling = base.path() / GetParam().look_alike;
   const fs::path question = base.path() / "?";
   fs::create_directory(unnamed);
   fs::create_directory(sibling);
   fs::create_directory(question);
-  ASSERT_EQ(std::string("\xE1\x84\xA1"), unnamed.filename().string());
+  ASSERT_EQ(std::string(GetParam().folder_bytes), unnamed.filename().string());
 
   fs::copy_file(VSM_PATHS_PROBE, unnamed / "paths_probe");
   const CommandResult probe = run_command(quoted(unnamed / "paths_probe"));
@@ -127,5 +137,18 @@ TEST(FolderNames, AProgramFolderCp932CannotNameIsToldAndNothingIsWrittenAnywhere
   EXPECT_EQ(entries(sibling), 0u);
   EXPECT_EQ(entries(question), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderNames,
+    ::testing::Values(
+        // U+1121 is E1 84 A1 in UTF-8; taken as CP932 bytes those name the folder 痲｡ instead.
+        UnnamedFolderCase{"OutsideCp932", u8"\u1121", "\xE1\x84\xA1", u8"痲｡"},
+        // CP932 holds WAVE DASH U+301C only as its FULLWIDTH TILDE U+FF5E, which names the
+        // folder beside it.
+        UnnamedFolderCase{"JisWaveDash", u8"a\u301Cb",
+                          "a\xE3\x80\x9C"
+                          "b",
+                          u8"a\uFF5Eb"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -49,6 +49,26 @@ bool converter_works();
 std::string cp932_to_utf8_shown(std::string_view cp932);
 std::string utf8_to_cp932_shown(std::string_view utf8);
 
+// CP932 and UTF-16, the form the windows of both systems hold their texts in. Exact on every
+// system: nothing when a byte forms no CP932 character, or when a character has no CP932 code
+// that gives it back unchanged.
+std::optional<std::u16string> cp932_to_utf16(std::string_view cp932);
+std::optional<std::string> utf16_to_cp932(std::u16string_view text);
+
+// For texts that are only shown: bytes that form no CP932 character become U+FFFD, one for each
+// character they stand for; what CP932 cannot hold becomes "?".
+std::u16string cp932_to_utf16_shown(std::string_view cp932);
+std::string utf16_to_cp932_shown(std::u16string_view text);
+
+// Text written with JIS-based Unicode forms uses other codes for seven of CP932's characters
+// (U+301C 〜 for CP932's U+FF5E ～, U+2016 ‖, U+2212 −, U+00A2 ¢, U+00A3 £, U+00AC ¬, U+2014 —).
+// The code CP932's own character has for such a form; any other code as it is.
+char16_t cp932_form(char16_t c);
+
+// As utf8_to_cp932, with the JIS forms taken as CP932's characters: for text that a person
+// wrote elsewhere, as a box takes it when typed.
+std::optional<std::string> written_utf8_to_cp932(std::string_view utf8);
+
 // A CP932 literal from UTF-8 source text. The text must be convertible; the result is cached
 // for the life of the program, so the reference stays valid.
 const std::string& jp(const char8_t* utf8);

@@ -122,7 +122,15 @@ std::optional<std::string> cp932_to_utf8(std::string_view cp932) {
 
 std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
   thread_local Converter to_cp932("CP932", "UTF-8");
-  return to_cp932(utf8);
+  auto cp932 = to_cp932(utf8);
+  // iconv also takes the JIS-based forms, the yen sign and the overline, which CP932 gives back
+  // as other codes (U+301C 〜 as U+FF5E ～, the yen sign as the backslash): a path holding one
+  // would name another file. Only a text that comes back unchanged converts, as on Windows.
+  if (cp932 && std::any_of(utf8.begin(), utf8.end(), [](char c) { return c & 0x80; })) {
+    const auto back = cp932_to_utf8(*cp932);
+    if (!back || *back != utf8) return std::nullopt;
+  }
+  return cp932;
 }
 
 int detail::last_read_error() { return errno != 0 ? errno : EIO; }

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -22,16 +21,6 @@
 
 namespace ui {
 namespace {
-
-// Password boxes show "*" whatever the style would choose.
-class StarPasswordStyle final : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* ret) const override {
-    if (hint == SH_LineEdit_PasswordCharacter) return '*';
-    return QProxyStyle::styleHint(hint, option, widget, ret);
-  }
-};
 
 QColor to_qcolor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
@@ -88,18 +77,8 @@ QWidget* make_widget(const ControlDef& c, QWidget* parent) {
       }
       return w;
     }
-    case Kind::TextBox: {
-      auto* w = new QLineEdit(text, parent);
-      if (c.max_length > 0) w->setMaxLength(c.max_length);
-      w->setValidator(new Cp932Validator(w));
-      if (c.password) {
-        auto* style = new StarPasswordStyle;
-        style->setParent(w);
-        w->setStyle(style);
-        w->setEchoMode(QLineEdit::Password);
-      }
-      return w;
-    }
+    case Kind::TextBox:
+      return new EditBox(c, parent);
     case Kind::MultiLineTextBox: {
       auto* w = new QPlainTextEdit(text, parent);
       w->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

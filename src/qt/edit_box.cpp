@@ -1,84 +1,136 @@
 #include "qt/edit_box.h"
 
-#include <algorithm>
+#include <QApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QProxyStyle>
+#include <QTimer>
+#include <QValidator>
+#include <utility>
 
+#include "platform/platform.h"
 #include "qt/convert.h"
+#include "window/input.h"
 
 namespace ui {
-
 namespace {
 
-// The part of `after` that an edit of `before` put in: what is left between the longest common
-// start and end, never splitting a surrogate pair.
-QStringView inserted_part(QStringView before, QStringView after) {
-  qsizetype start = 0;
-  while (start < before.size() && start < after.size() && before[start] == after[start]) ++start;
-  if (start > 0 && after[start - 1].isHighSurrogate()) --start;
-  qsizetype end = 0;
-  const qsizetype room = std::min(before.size(), after.size()) - start;
-  while (end < room && before[before.size() - 1 - end] == after[after.size() - 1 - end]) ++end;
-  if (end > 0 && after[after.size() - end].isLowSurrogate()) --end;
-  return after.sliced(start, after.size() - start - end);
-}
-
-// One character of `text` from `i` on: a surrogate pair or a single unit.
-qsizetype character_length(QStringView text, qsizetype i) {
-  return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-}
-
-Refusal judge(QStringView inserted) {
-  Refusal r;
-  int characters = 0;
-  QString rest;  // for CP932 to judge
-  for (qsizetype i = 0; i < inserted.size(); ++characters) {
-    const QStringView ch = inserted.sliced(i, character_length(inserted, i));
-    i += ch.size();
-    const char32_t c = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
-    if (is_line_break(c)) {
-      ++r.line_breaks;
-    } else if (is_control(c)) {
-      ++r.controls;
-    } else if (ch[0].isSurrogate() && ch.size() == 1) {
-      ++r.outside_cp932;  // half a pair is no character at all
-    } else {
-      rest += ch;
-    }
+// Password boxes show "*" whatever the style would choose.
+class StarPasswordStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* ret) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, ret);
   }
-  r.several = characters > 1;
-  // Most texts convert whole; only one that fails is looked at character by character.
-  if (rest.isEmpty() || to_cp932(rest)) return r;
-  for (qsizetype i = 0; i < rest.size();) {
-    const qsizetype n = character_length(rest, i);
-    if (!to_cp932(rest.mid(i, n))) ++r.outside_cp932;
-    i += n;
-  }
+};
+
+RefusalsOf* refusals_of(QWidget* window, bool make) {
+  auto* r = window->findChild<RefusalsOf*>(QString(), Qt::FindDirectChildrenOnly);
+  if (r == nullptr && make) r = new RefusalsOf(window);
   return r;
 }
 
+// The way an edit came, for as long as the event that brings it is handled.
+class CameBy {
+ public:
+  CameBy(Source& source, Source now) : source_(source), was_(std::exchange(source, now)) {}
+  ~CameBy() { source_ = was_; }
+  CameBy(const CameBy&) = delete;
+  CameBy& operator=(const CameBy&) = delete;
+
+ private:
+  Source& source_;
+  Source was_;
+};
+
 }  // namespace
 
-Cp932Validator::Cp932Validator(QLineEdit* box) : QValidator(box), box_(box), kept_(box->text()) {
-  connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { kept_ = text; });
-}
-
-QValidator::State Cp932Validator::validate(QString& input, int&) const {
-  const Refusal r = judge(inserted_part(kept_, input));
-  if (!r.any()) return Acceptable;
-  emit refused(r);
-  return Invalid;
-}
-
-void Cp932Validator::put_text(const QString& text) {
-  kept_ = text;
-  box_->setText(text);
-}
-
-void put_text(QLineEdit* box, const QString& text) {
-  if (auto* v = box->findChild<Cp932Validator*>(QString(), Qt::FindDirectChildrenOnly)) {
-    v->put_text(text);
-  } else {
-    box->setText(text);
+// Every change of the box's text passes here: what the edit added is judged, and taken in the
+// form the window layer gives it.
+class EditBox::Guard final : public QValidator {
+ public:
+  explicit Guard(EditBox* box) : QValidator(box), box_(box) {}
+  State validate(QString& input, int&) const override {
+    const Edit edit =
+        take_edit(utf16_of(box_->kept_), utf16_of(input), box_->def_.entry, box_->source_);
+    if (edit.refusal.any()) {
+      box_->refuse(edit.refusal);
+      return Invalid;
+    }
+    // Unit for unit, so the caret stays where the edit left it.
+    if (edit.text != utf16_of(input)) input = qstring(edit.text);
+    return Acceptable;
   }
+
+ private:
+  EditBox* box_;
+};
+
+EditBox::EditBox(const ControlDef& def, QWidget* parent)
+    : QLineEdit(qs(def.text), parent), def_(def), kept_(text()) {
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& now) { kept_ = now; });
+  if (def.max_length > 0) setMaxLength(def.max_length);
+  setValidator(new Guard(this));
+  if (def.password) {
+    auto* style = new StarPasswordStyle;
+    style->setParent(this);
+    setStyle(style);
+    setEchoMode(QLineEdit::Password);
+  }
+  // After the echo mode, which sets the input method's state of its own.
+  if (!takes_input_method(def)) setAttribute(Qt::WA_InputMethodEnabled, false);
+  if (def.entry == Entry::ascii) {
+    setInputMethodHints(inputMethodHints() | Qt::ImhLatinOnly | Qt::ImhPreferLatin);
+  }
+}
+
+void EditBox::put_bytes(const std::string& cp932) {
+  const std::u16string shown = platform::cp932_to_utf16_shown(cp932);
+  const int limit = typing_limit(def_.max_length, shown);
+  setMaxLength(limit > 0 ? limit : 32767);
+  kept_ = qstring(shown);  // the program's own text is not judged
+  setText(kept_);
+  put_ = cp932;
+}
+
+std::string EditBox::bytes() const { return box_bytes(utf16_of(text()), put_); }
+
+QVariant EditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
+  // QLineEdit answers from its enabled and read-only states alone.
+  if (query == Qt::ImEnabled && !takes_input_method(def_)) return false;
+  return QLineEdit::inputMethodQuery(query);
+}
+
+void EditBox::keyPressEvent(QKeyEvent* event) {
+  const CameBy by(source_, event->matches(QKeySequence::Paste) ? Source::pasted : Source::typed);
+  QLineEdit::keyPressEvent(event);
+}
+
+void EditBox::inputMethodEvent(QInputMethodEvent* event) {
+  const CameBy by(source_, Source::input_method);
+  QLineEdit::inputMethodEvent(event);
+}
+
+void EditBox::dropEvent(QDropEvent* event) {
+  const CameBy by(source_, Source::pasted);
+  QLineEdit::dropEvent(event);
+}
+
+void EditBox::refuse(const Refusal& refusal) {
+  RefusalsOf* refusals = refusals_of(window(), true);
+  // Told once the event is over, not inside it.
+  if (refusals->pending.hold(refusal)) {
+    QTimer::singleShot(0, refusals, [refusals] { refusals->pending.tell(); });
+  }
+}
+
+void settle_input(QWidget* window) {
+  QWidget* focused = QApplication::focusWidget();
+  if (qobject_cast<EditBox*>(focused) != nullptr && window->isAncestorOf(focused)) {
+    QApplication::inputMethod()->commit();
+  }
+  if (RefusalsOf* refusals = refusals_of(window, false)) refusals->pending.tell();
 }
 
 }  // namespace ui

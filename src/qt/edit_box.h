@@ -1,39 +1,63 @@
 #pragma once
 
-// Single-line boxes that refuse, as typed, pasted or dropped, what the script cannot carry:
-// characters CP932 cannot hold and control characters, line breaks among them. A refused edit
-// leaves the earlier text and tells the user once, in the words every face uses.
+// Single-line boxes that refuse, as typed, pasted, dropped or committed by an input method, what
+// the script cannot carry, and give the window logic their exact bytes. What a box takes and
+// gives back are the window layer's rules (window/input.h); a box here only tells them which
+// way an edit came and does what they answer.
 
 #include <QLineEdit>
+#include <QObject>
 #include <QString>
-#include <QValidator>
+#include <optional>
+#include <string>
 
+#include "window/form.h"
 #include "window/refusal.h"
 
 namespace ui {
 
-// Refuses an edit that would put into the box a line break, another control code or a
-// character CP932 cannot hold; the box keeps its earlier text and `refused` says what was
-// kept out. Only what an edit adds is judged: a text the program put in stays editable.
-class Cp932Validator final : public QValidator {
+class EditBox final : public QLineEdit {
   Q_OBJECT
 
  public:
-  explicit Cp932Validator(QLineEdit* box);
-  State validate(QString& input, int& pos) const override;
+  // A box as `def` describes it: its text, typing limit, password echo, and whether it takes
+  // an input method.
+  EditBox(const ControlDef& def, QWidget* parent);
 
-  // Shows the program's own text, which may hold characters the user could not enter.
-  void put_text(const QString& text);
+  // The program's own bytes: shown whole, even beyond the typing limit, and given back byte for
+  // byte while the user leaves them alone.
+  void put_bytes(const std::string& cp932);
+  std::string bytes() const;
 
- signals:
-  void refused(const ui::Refusal& refusal) const;
+  // A box that takes no input method says so to every input method that asks.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
-  QLineEdit* box_;
-  QString kept_;  // the box's text since its last change
+  class Guard;
+  void refuse(const Refusal& refusal);
+
+  const ControlDef& def_;
+  Source source_ = Source::pasted;  // how the edit under way came: anything else is a paste
+  QString kept_;                    // the text since its last change
+  std::optional<std::string> put_;  // the bytes the program put in last
 };
 
-// The program's own text into `box`, through its validator when it has one.
-void put_text(QLineEdit* box, const QString& text);
+// The refusal waiting to be told in one window, a child of that window.
+class RefusalsOf final : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  PendingRefusal pending;
+};
+
+// Before a press in `window`: the composition of its focused box is committed through the input
+// method, and a refusal still waiting is told.
+void settle_input(QWidget* window);
 
 }  // namespace ui

@@ -21,7 +21,6 @@
 #include "qt/widgets.h"
 #include "script/script.h"
 #include "settings/text.h"
-#include "window/refusal.h"
 #include "window/tables.h"
 
 namespace ui {
@@ -29,49 +28,7 @@ namespace {
 
 using platform::jp;
 
-// The bytes the box holds. Text put in by the program keeps its exact bytes while the user
-// leaves it alone, even bytes that form no CP932 character.
-std::string text_of(const QLineEdit* box) {
-  const QVariant given = box->property("cp932");
-  if (given.isValid()) {
-    const QByteArray bytes = given.toByteArray();
-    const std::string original(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (from_cp932(original) == box->text()) return original;
-  }
-  // The box refuses what CP932 cannot hold; a replacement character of unreadable bytes that
-  // the user kept becomes "?".
-  if (auto bytes = to_cp932(box->text())) return *bytes;
-  return to_cp932(QString(box->text()).replace(QChar::ReplacementCharacter, QLatin1Char('?')))
-      .value_or(std::string());
-}
-
-void set_text(QLineEdit* box, const std::string& cp932, int max_length) {
-  const QString text = from_cp932(cp932);
-  // The limit holds for typing only; a longer value from the file is shown whole.
-  box->setMaxLength(max_length > 0 ? std::max<int>(max_length, static_cast<int>(text.size()))
-                                   : 32767);
-  put_text(box, text);
-  box->setProperty("cp932", QByteArray(cp932.data(), static_cast<qsizetype>(cp932.size())));
-}
-
-int max_length_of(const QString& object) {
-  for (const ControlDef& c : FRM_MAIN.controls) {
-    if (QString::fromStdString(object_name(c)) == object) return c.max_length;
-  }
-  return 0;
-}
-
 QString qname(const std::string& control) { return QString::fromStdString(control); }
-
-// Tells the user once why the box kept its text; later refusals of the same edit are quiet.
-void explain_refusal(QLineEdit* box, const Refusal& refusal) {
-  if (box->property("refusalPending").toBool()) return;
-  box->setProperty("refusalPending", true);
-  QTimer::singleShot(0, box, [box, refusal] {
-    box->setProperty("refusalPending", false);
-    platform::message_box(refusal_message(refusal));
-  });
-}
 
 }  // namespace
 
@@ -88,12 +45,6 @@ MainWindow::MainWindow(QWidget* parent)
   for (Picture* p : findChildren<Picture*>()) {
     connect(p, &Picture::clicked, this,
             [this, p] { control_clicked(*this, p->objectName().toStdString()); });
-  }
-  for (QLineEdit* box : findChildren<QLineEdit*>()) {
-    if (auto* v = qobject_cast<const Cp932Validator*>(box->validator())) {
-      connect(v, &Cp932Validator::refused, box,
-              [box](const Refusal& refusal) { explain_refusal(box, refusal); });
-    }
   }
 }
 
@@ -122,7 +73,7 @@ void MainWindow::set_value(const std::string& control, double value) {
 
 std::string MainWindow::text(const std::string& control) const {
   const QString name = qname(control);
-  if (const auto* box = findChild<const QLineEdit*>(name)) return text_of(box);
+  if (const auto* box = findChild<const EditBox*>(name)) return box->bytes();
   if (const auto* label = findChild<const QLabel*>(name)) {
     return to_cp932(label->text()).value_or(std::string());
   }
@@ -131,13 +82,15 @@ std::string MainWindow::text(const std::string& control) const {
 
 void MainWindow::set_text(const std::string& control, const std::string& cp932) {
   const QString name = qname(control);
-  if (auto* box = findChild<QLineEdit*>(name)) ui::set_text(box, cp932, max_length_of(name));
+  if (auto* box = findChild<EditBox*>(name)) box->put_bytes(cp932);
   if (auto* label = qobject_cast<ElidedLabel*>(findChild<QLabel*>(name))) {
     label->set_full_text(from_cp932(cp932));
   } else if (auto* plain = findChild<QLabel*>(name)) {
     plain->setText(from_cp932(cp932));
   }
 }
+
+void MainWindow::settle_input() { ui::settle_input(this); }
 
 void MainWindow::set_focus(const std::string& control) {
   if (auto* w = findChild<QWidget*>(qname(control))) w->setFocus(Qt::OtherFocusReason);

@@ -238,7 +238,7 @@ void load_settings() {
     }
     if (!utf8) {
       read_line(line);
-    } else if (const auto converted = platform::utf8_to_cp932(line)) {
+    } else if (const auto converted = platform::written_utf8_to_cp932(line)) {
       read_line(*converted);
     }
   }

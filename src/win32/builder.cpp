@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "win32/convert.h"
+#include "win32/edit_box.h"
 #include "win32/path_label.h"
 #include "win32/resource.h"
 #include "window/font_fit.h"
@@ -180,6 +181,7 @@ BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(wi
     if (c->kind == Kind::TextBox) {
       if (c->password) ::SendMessageW(built.hwnd, EM_SETPASSWORDCHAR, L'*', 0);
       if (c->max_length > 0) ::SendMessageW(built.hwnd, EM_LIMITTEXT, c->max_length, 0);
+      guard_input(built.hwnd, *c, refusals_);
     }
     if (c->kind == Kind::CheckBox || c->kind == Kind::OptionButton) {
       ::SendMessageW(built.hwnd, BM_SETCHECK, c->value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);

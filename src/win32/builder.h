@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "window/form.h"
+#include "window/refusal.h"
 
 namespace ui::win32 {
 
@@ -61,6 +62,9 @@ class BuiltForm final {
   // Selects an option button and clears the others of its frame.
   void select_option(BuiltControl& option);
 
+  // The refusal of the window's text boxes waiting to be told.
+  PendingRefusal& refusals() { return refusals_; }
+
  private:
   HFONT font_for(const ControlDef& c, int height_px, int width_px);
   void load_picture(const BuiltControl& c, int width, int height);
@@ -74,6 +78,7 @@ class BuiltForm final {
   std::vector<BuiltControl> controls_;
   std::map<std::pair<std::wstring, int>, HFONT> fonts_;
   HBITMAP picture_ = nullptr;
+  PendingRefusal refusals_;
 };
 
 }  // namespace ui::win32

@@ -1,10 +1,14 @@
 #include "win32/edit_box.h"
 
 #include <commctrl.h>
+#include <imm.h>
 
-#include "platform/message.h"
+#include <optional>
+#include <utility>
+
+#include "platform/platform.h"
 #include "win32/convert.h"
-#include "window/refusal.h"
+#include "window/input.h"
 
 namespace ui::win32 {
 namespace {
@@ -13,11 +17,14 @@ constexpr UINT_PTR kSubclassId = 0x5653;
 constexpr UINT kExplain = WM_APP + 0x56;
 
 struct BoxState {
-  std::wstring kept;  // the text as last accepted
+  const ControlDef* def = nullptr;
+  PendingRefusal* refusals = nullptr;
+  std::wstring kept;               // the text as last taken
+  std::optional<std::string> put;  // the bytes the program put in last
+  Source source = Source::pasted;  // how the edit under way came: anything else is a paste
   bool programmatic = false;
-  bool explaining = false;  // a message is on its way: later refusals of this edit are quiet
-  Refusal refusal;
-  wchar_t high = 0;  // the first half of a typed surrogate pair
+  bool composing = false;  // an input method's composition shown in the box, not yet typed
+  wchar_t high = 0;        // the first half of a typed surrogate pair
 };
 
 // The state is found through a property too: comctl32 names GetWindowSubclass by ordinal only.
@@ -25,12 +32,23 @@ constexpr const wchar_t* kStateProperty = L"VsmBoxState";
 
 BoxState* state_of(HWND box) { return static_cast<BoxState*>(::GetPropW(box, kStateProperty)); }
 
+// A value of the state for as long as one message is handled.
+template <class T>
+class During {
+ public:
+  During(T& value, T now) : value_(value), was_(std::exchange(value, now)) {}
+  ~During() { value_ = was_; }
+  During(const During&) = delete;
+  During& operator=(const During&) = delete;
+
+ private:
+  T& value_;
+  T was_;
+};
+
 void refuse(HWND box, BoxState& st, const Refusal& r) {
-  if (st.explaining) return;
-  st.explaining = true;
-  st.refusal = r;
   // Told after the key or paste has been dealt with, not inside it.
-  ::PostMessageW(box, kExplain, 0, 0);
+  if (st.refusals->hold(r)) ::PostMessageW(box, kExplain, 0, 0);
 }
 
 // Codes a single-line box takes as commands (backspace, select all, copy, paste, cut, undo) or
@@ -65,43 +83,81 @@ std::wstring clipboard_text(HWND box) {
   return text;
 }
 
+// What the input method commits, or nothing.
+std::wstring committed_text(HWND box) {
+  std::wstring text;
+  HIMC imc = ::ImmGetContext(box);
+  if (imc == nullptr) return text;
+  const LONG bytes = ::ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
+  if (bytes > 0) {
+    text.resize(static_cast<std::size_t>(bytes) / sizeof(wchar_t));
+    ::ImmGetCompositionStringW(imc, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
+  }
+  ::ImmReleaseContext(box, imc);
+  return text;
+}
+
+// A character from the keyboard or the input method: judged alone, a surrogate pair as one.
+LRESULT take_char(HWND box, BoxState& st, wchar_t c, LPARAM lp, Source source) {
+  if (c >= 0xD800 && c <= 0xDBFF) {
+    st.high = c;
+    return 0;
+  }
+  std::wstring typed(1, c);
+  if (c >= 0xDC00 && c <= 0xDFFF && st.high != 0) typed.insert(typed.begin(), st.high);
+  st.high = 0;
+  const During<Source> by(st.source, source);
+  if (typed.size() == 1 && is_command(c)) return ::DefSubclassProc(box, WM_CHAR, c, lp);
+  if (const Refusal r = judge(utf16_of(typed), source); r.any()) {
+    refuse(box, st, r);
+    return 0;
+  }
+  if (typed.size() == 2) ::DefSubclassProc(box, WM_CHAR, typed[0], lp);
+  return ::DefSubclassProc(box, WM_CHAR, c, lp);
+}
+
 LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
   auto& st = *reinterpret_cast<BoxState*>(data);
   switch (message) {
-    case WM_CHAR: {
-      const auto c = static_cast<wchar_t>(wp);
-      if (c >= 0xD800 && c <= 0xDBFF) {
-        st.high = c;
-        return 0;
+    case WM_CHAR:
+      return take_char(box, st, static_cast<wchar_t>(wp), lp, Source::typed);
+    case WM_IME_CHAR:
+      // Taken at once rather than posted on as WM_CHAR, which would come after a click that
+      // committed the composition.
+      return take_char(box, st, static_cast<wchar_t>(wp), lp, Source::input_method);
+    case WM_IME_COMPOSITION: {
+      if ((lp & GCS_RESULTSTR) == 0) {
+        // The composition as it grows, which some edit controls show in the box itself.
+        const During<bool> composing(st.composing, true);
+        return ::DefSubclassProc(box, message, wp, lp);
       }
-      std::wstring typed(1, c);
-      if (c >= 0xDC00 && c <= 0xDFFF && st.high != 0) typed.insert(typed.begin(), st.high);
-      st.high = 0;
-      if (typed.size() == 1 && is_command(c)) break;
-      if (const Refusal r = judge(typed); r.any()) {
+      // The commit is judged whole, as a paste is.
+      if (const Refusal r = judge(utf16_of(committed_text(box)), Source::input_method); r.any()) {
         refuse(box, st, r);
         return 0;
       }
-      if (typed.size() == 2) ::DefSubclassProc(box, WM_CHAR, typed[0], lp);
-      break;
+      const During<Source> by(st.source, Source::input_method);
+      return ::DefSubclassProc(box, message, wp, lp);
     }
-    case WM_PASTE:
-      if (const Refusal r = judge(clipboard_text(box)); r.any()) {
+    case WM_PASTE: {
+      if (const Refusal r = judge(utf16_of(clipboard_text(box)), Source::pasted); r.any()) {
         refuse(box, st, r);
         return 0;
       }
-      break;
+      const During<Source> by(st.source, Source::pasted);
+      return ::DefSubclassProc(box, message, wp, lp);
+    }
     case EM_REPLACESEL:
       if (!st.programmatic && lp != 0) {
-        if (const Refusal r = judge(reinterpret_cast<const wchar_t*>(lp)); r.any()) {
+        const auto* text = reinterpret_cast<const wchar_t*>(lp);
+        if (const Refusal r = judge(utf16_of(text), Source::pasted); r.any()) {
           refuse(box, st, r);
           return 0;
         }
       }
       break;
     case kExplain:
-      st.explaining = false;
-      platform::message_box(refusal_message(st.refusal));
+      st.refusals->tell();
       return 0;
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(box, box_proc, kSubclassId);
@@ -114,39 +170,84 @@ LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR
   return ::DefSubclassProc(box, message, wp, lp);
 }
 
+// The program's own text, never judged.
+void show(HWND box, BoxState& st, const std::wstring& text) {
+  {
+    const During<bool> own(st.programmatic, true);
+    ::SetWindowTextW(box, text.c_str());
+  }
+  st.kept = text;
+}
+
 }  // namespace
 
-void guard_input(HWND box) {
+void guard_input(HWND box, const ControlDef& def, PendingRefusal& refusals) {
   auto* st = new BoxState;
+  st->def = &def;
+  st->refusals = &refusals;
   st->kept = text_of(box);
   ::SetPropW(box, kStateProperty, st);
   ::SetWindowSubclass(box, box_proc, kSubclassId, reinterpret_cast<DWORD_PTR>(st));
+  // No input context: the input method stays off while the box has the focus.
+  if (!takes_input_method(def)) ::ImmAssociateContextEx(box, nullptr, 0);
 }
 
-void put_text(HWND box, const std::wstring& text) {
+void put_bytes(HWND box, const std::string& cp932) {
   BoxState* st = state_of(box);
-  if (st != nullptr) st->programmatic = true;
-  ::SetWindowTextW(box, text.c_str());
-  if (st != nullptr) {
-    st->programmatic = false;
-    st->kept = text;
-  }
+  if (st == nullptr) return;
+  const std::u16string shown = platform::cp932_to_utf16_shown(cp932);
+  const int limit = typing_limit(st->def->max_length, shown);
+  ::SendMessageW(box, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
+  show(box, *st, wide_of(shown));
+  st->put = cp932;
+}
+
+std::string box_bytes(HWND box) {
+  const BoxState* st = state_of(box);
+  if (st == nullptr) return cp932_shown(text_of(box));
+  return ui::box_bytes(utf16_of(st->kept), st->put);
 }
 
 void text_changed(HWND box) {
   BoxState* st = state_of(box);
-  if (st == nullptr || st->programmatic) return;
+  if (st == nullptr || st->programmatic || st->composing) return;
   const std::wstring now = text_of(box);
-  const std::wstring_view part = inserted_part(st->kept, now);
-  if (const Refusal r = judge(part); r.any()) {
-    const auto at = static_cast<WPARAM>(part.data() - now.data());
-    const std::wstring kept = st->kept;
-    put_text(box, kept);
+  const std::u16string before = utf16_of(st->kept);
+  const std::u16string after = utf16_of(now);
+  const Edit edit = take_edit(before, after, st->def->entry, st->source);
+  if (edit.refusal.any()) {
+    const std::u16string_view part = inserted_part(before, after);
+    const auto at = static_cast<WPARAM>(part.data() - after.data());
+    show(box, *st, std::wstring(st->kept));
     ::SendMessageW(box, EM_SETSEL, at, static_cast<LPARAM>(at));
-    refuse(box, *st, r);
+    refuse(box, *st, edit.refusal);
+    return;
+  }
+  if (edit.text != after) {
+    // Unit for unit: the caret and selection stay where the edit left them.
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    show(box, *st, wide_of(edit.text));
+    ::SendMessageW(box, EM_SETSEL, start, end);
     return;
   }
   st->kept = now;
+}
+
+void settle_input(PendingRefusal& refusals) {
+  HWND focused = ::GetFocus();
+  const BoxState* st = focused != nullptr ? state_of(focused) : nullptr;
+  if (st != nullptr && st->refusals == &refusals) {
+    if (HIMC imc = ::ImmGetContext(focused)) {
+      if (::ImmGetCompositionStringW(imc, GCS_COMPSTR, nullptr, 0) > 0) {
+        ::ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+      }
+      ::ImmReleaseContext(focused, imc);
+    }
+  }
+  refusals.tell();
 }
 
 }  // namespace ui::win32

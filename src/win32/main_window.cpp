@@ -47,9 +47,6 @@ INT_PTR CALLBACK MainWindow::dialog_proc(HWND window, UINT message, WPARAM wp, L
     ::SetWindowLongPtrW(window, DWLP_USER, lp);
     self->hwnd_ = window;
     self->built_ = std::make_unique<BuiltForm>(FRM_MAIN, window);
-    for (const BuiltControl& c : self->built_->controls()) {
-      if (c.def->kind == Kind::TextBox) guard_input(c.hwnd);
-    }
     // The first tab stop takes the focus, as the dialog would give it.
     ::SetFocus(::GetNextDlgTabItem(window, nullptr, FALSE));
     return FALSE;
@@ -158,6 +155,7 @@ void MainWindow::set_value(const std::string& control, double value) {
 std::string MainWindow::text(const std::string& control) const {
   const BuiltControl* c = built_->find(control);
   if (c == nullptr) return {};
+  if (c->def->kind == Kind::TextBox) return box_bytes(c->hwnd);
   const std::wstring shown = text_of(c->hwnd);
   // Text put in by the program keeps its exact bytes while the user leaves it alone.
   if (c->bytes && wide_shown(*c->bytes) == shown) return *c->bytes;
@@ -167,18 +165,15 @@ std::string MainWindow::text(const std::string& control) const {
 void MainWindow::set_text(const std::string& control, const std::string& cp932) {
   BuiltControl* c = built_->find(control);
   if (c == nullptr) return;
-  const std::wstring shown = wide_shown(cp932);
   if (c->def->kind == Kind::TextBox) {
-    // The limit holds for typing only; a longer value from the file is shown whole.
-    const int limit =
-        c->def->max_length > 0 ? std::max(c->def->max_length, static_cast<int>(shown.size())) : 0;
-    ::SendMessageW(c->hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
-    put_text(c->hwnd, shown);
-  } else {
-    ::SetWindowTextW(c->hwnd, shown.c_str());
+    put_bytes(c->hwnd, cp932);
+    return;
   }
+  ::SetWindowTextW(c->hwnd, wide_shown(cp932).c_str());
   c->bytes = cp932;
 }
+
+void MainWindow::settle_input() { win32::settle_input(built_->refusals()); }
 
 void MainWindow::set_focus(const std::string& control) {
   if (const BuiltControl* c = built_->find(control)) {

@@ -38,6 +38,9 @@ class Form {
   // A text longer than the box's typing limit is shown whole.
   virtual void set_text(const std::string& control, const std::string& cp932) = 0;
   virtual void set_focus(const std::string& control) = 0;
+  // Commits what an input method still composes in a box and tells a refusal still waiting
+  // (PendingRefusal::tell), so that both come before a press's own work.
+  virtual void settle_input() = 0;
   virtual void centre_on_screen() = 0;
   virtual FileChoice ask_file(const FileRequest& request) = 0;
   // Shows the help window modally; its face runs help_load first.

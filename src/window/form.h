@@ -22,6 +22,13 @@ enum class Kind {
   Picture
 };
 
+// What a text box takes from the keyboard. Password boxes take no input method either way.
+enum class Entry {
+  text,   // any text CP932 holds, composed through the input method
+  ascii,  // letters, digits and signs: no input method, and the full-width digits, minus sign
+          // and Latin letters that still arrive (pasted) are taken as their ASCII forms
+};
+
 struct Rgb {
   std::uint8_t r, g, b;
 };
@@ -43,11 +50,12 @@ struct ControlDef {
   double font_size = 0;        // points
   std::optional<Rgb> fore = std::nullopt;
   std::optional<Rgb> back = std::nullopt;
-  int max_length = 0;     // text box: characters the user can type; 0: no limit
-  bool password = false;  // text box: shows "*" for every character
-  bool disabled = false;  // drawn grey, takes no input
-  bool border = false;    // single-line border
-  bool centred = false;   // centred text
+  int max_length = 0;         // text box: characters the user can type; 0: no limit
+  bool password = false;      // text box: shows "*" for every character
+  Entry entry = Entry::text;  // text box
+  bool disabled = false;      // drawn grey, takes no input
+  bool border = false;        // single-line border
+  bool centred = false;       // centred text
   bool default_button = false;
   bool visible = true;
   int value = 0;  // check box: 1 ticked; option button: 1 selected

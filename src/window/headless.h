@@ -4,6 +4,7 @@
 // their initial values, for the driver and the tests of the window logic.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -20,12 +21,18 @@ class HeadlessForm final : public Form {
   std::string text(const std::string& control) const override;
   void set_text(const std::string& control, const std::string& cp932) override;
   void set_focus(const std::string& control) override { focused = control; }
+  void settle_input() override {
+    ++settled;
+    if (on_settle) on_settle();
+  }
   void centre_on_screen() override { ++centred; }
   FileChoice ask_file(const FileRequest& request) override;
   void show_help() override { ++help_openings; }
   void end_program() override { ++end_requests; }
 
   std::string focused;
+  int settled = 0;
+  std::function<void()> on_settle;  // runs where a face tells the refusal still waiting
   int centred = 0;
   int help_openings = 0;
   int end_requests = 0;

@@ -65,6 +65,9 @@ void apply_settings(Form& form) {
 }
 
 bool cmd_go_click(Form& form, int index) {
+  // A composition that the press cut short is committed and judged, and a refusal still waiting
+  // is told, before the press's own work: never on top of its result.
+  form.settle_input();
   collect_settings(form);
   save_settings();
   switch (index) {
@@ -92,6 +95,7 @@ bool cmd_go_click(Form& form, int index) {
 void image1_click() { message_box(jp(u8"困ったときはVelmoraシリーズを！")); }
 
 void cmd_nifterm_click(Form& form) {
+  form.settle_input();
   FileRequest request;
   if (!Settings.nifterm_dir.empty()) request.initial_dir = Settings.nifterm_dir;
   request.default_extension = "EXE";

@@ -16,7 +16,8 @@ namespace ui {
 void main_load(Form& form, const std::function<void()>& compute_paths = init_paths);
 void collect_settings(Form& form);
 void apply_settings(Form& form);
-// A press of cmd_go(index). For the generate button, true when the script was made.
+// A press of cmd_go(index). For the generate button, true when the script was made. Each
+// button's handler settles the form's input first (Form::settle_input).
 bool cmd_go_click(Form& form, int index);
 void image1_click();
 void cmd_nifterm_click(Form& form);

@@ -1,12 +1,32 @@
 #include "window/refusal.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "platform/message.h"
 #include "platform/platform.h"
 
 namespace ui {
 
 using platform::jp;
+
+namespace {
+
+// The text names no cause the user did not take: the input method's commit is no paste.
+const char8_t* how_it_came(Source source) {
+  switch (source) {
+    case Source::typed:
+      return u8"入力しようとした文字列に、\n";
+    case Source::input_method:
+      return u8"日本語入力で確定しようとした文字列に、\n";
+    case Source::pasted:
+      break;
+  }
+  return u8"貼り付けなどで入力しようとした文字列に、\n";
+}
+
+}  // namespace
 
 std::string refusal_message(const Refusal& r) {
   if (!r.several) {
@@ -26,8 +46,21 @@ std::string refusal_message(const Refusal& r) {
     if (i > 0) list += jp(i + 1 == kinds.size() ? u8"と" : u8"、");
     list += jp(kinds[i]);
   }
-  return jp(u8"貼り付けなどで入力しようとした文字列に、\n") + list +
+  return jp(how_it_came(r.source)) + list +
          jp(u8"が含まれています。\nその文字列は一文字も入力されませんでした。");
+}
+
+bool PendingRefusal::hold(const Refusal& refusal) {
+  if (waiting_) return false;
+  waiting_ = refusal;
+  return true;
+}
+
+void PendingRefusal::tell() {
+  // Taken out before it is shown: the message box runs events, and a refusal that comes
+  // meanwhile is one of its own.
+  const std::optional<Refusal> told = std::exchange(waiting_, std::nullopt);
+  if (told) platform::message_box(refusal_message(*told));
 }
 
 }  // namespace ui

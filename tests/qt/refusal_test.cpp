@@ -58,6 +58,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {.line_breaks = 1, .controls = 1, .outside_cp932 = 1, .several = true},
                     u8"貼り付けなどで入力しようとした文字列に、\n"
                     u8"Shift-JIS で表せない文字、改行と制御文字が含まれています。\n"
+                    u8"その文字列は一文字も入力されませんでした。"},
+        // An input method's commit is no paste.
+        MessageCase{"CommittedOutside",
+                    {.outside_cp932 = 2, .several = true, .source = ui::Source::input_method},
+                    u8"日本語入力で確定しようとした文字列に、\n"
+                    u8"Shift-JIS で表せない文字が含まれています。\n"
+                    u8"その文字列は一文字も入力されませんでした。"},
+        MessageCase{"CommittedOne",
+                    {.outside_cp932 = 1, .source = ui::Source::input_method},
+                    u8"Shift-JIS で表せない文字は入力できません。\n"
+                    u8"その文字は入力されませんでした。"},
+        // Several characters from one key: no cause is named.
+        MessageCase{"TypedSeveral",
+                    {.line_breaks = 1, .controls = 1, .several = true, .source = ui::Source::typed},
+                    u8"入力しようとした文字列に、\n改行と制御文字が含まれています。\n"
                     u8"その文字列は一文字も入力されませんでした。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -73,28 +88,37 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// Every mix of kinds, one character or several: short lines, and each kind named exactly when
-// it was refused.
+// Every mix of kinds, one character or several, however they came: short lines, each kind
+// named exactly when it was refused, and a paste or an input method named only when it brought
+// the characters.
 TEST(RefusalMessage, EveryMixFitsTheMessageBoxAndNamesItsKinds) {
+  using ui::Source;
   for (int kinds = 1; kinds < 8; ++kinds) {
     for (const bool several : {false, true}) {
-      const Refusal r{.line_breaks = kinds & 1,
-                      .controls = (kinds >> 1) & 1,
-                      .outside_cp932 = (kinds >> 2) & 1,
-                      .several = several};
-      if (!several && kinds != 1 && kinds != 2 && kinds != 4) continue;  // one character, one kind
-      SCOPED_TRACE(testing::Message() << "kinds " << kinds << " several " << several);
-      const std::string text = refusal_message(r);
-      for (const std::string& line : lines_of(text)) {
-        EXPECT_FALSE(line.empty());
-        EXPECT_LE(line.size(), 60u) << "more than 30 full-width characters";  // CP932 bytes
+      for (const Source source : {Source::pasted, Source::typed, Source::input_method}) {
+        const Refusal r{.line_breaks = kinds & 1,
+                        .controls = (kinds >> 1) & 1,
+                        .outside_cp932 = (kinds >> 2) & 1,
+                        .several = several,
+                        .source = source};
+        if (!several && kinds != 1 && kinds != 2 && kinds != 4)
+          continue;  // one character, one kind
+        SCOPED_TRACE(testing::Message() << "kinds " << kinds << " several " << several << " source "
+                                        << static_cast<int>(source));
+        const std::string text = refusal_message(r);
+        for (const std::string& line : lines_of(text)) {
+          EXPECT_FALSE(line.empty());
+          EXPECT_LE(line.size(), 60u) << "more than 30 full-width characters";  // CP932 bytes
+        }
+        auto names = [&](const char8_t* word) { return text.find(sj(word)) != std::string::npos; };
+        EXPECT_EQ(names(u8"改行"), r.line_breaks > 0);
+        EXPECT_EQ(names(u8"制御文字"), r.controls > 0);
+        EXPECT_EQ(names(u8"Shift-JIS"), r.outside_cp932 > 0);
+        EXPECT_EQ(names(u8"一文字も入力されませんでした"), several);
+        EXPECT_EQ(names(u8"その文字は入力されませんでした"), !several);
+        EXPECT_EQ(names(u8"貼り付け"), several && source == Source::pasted);
+        EXPECT_EQ(names(u8"日本語入力"), several && source == Source::input_method);
       }
-      auto names = [&](const char8_t* word) { return text.find(sj(word)) != std::string::npos; };
-      EXPECT_EQ(names(u8"改行"), r.line_breaks > 0);
-      EXPECT_EQ(names(u8"制御文字"), r.controls > 0);
-      EXPECT_EQ(names(u8"Shift-JIS"), r.outside_cp932 > 0);
-      EXPECT_EQ(names(u8"一文字も入力されませんでした"), several);
-      EXPECT_EQ(names(u8"その文字は入力されませんでした"), !several);
     }
   }
 }
