@@ -67,6 +67,12 @@ std::optional<std::string> from_wide(UINT code_page, std::wstring_view in) {
                             used_default_ptr) != n ||
       used_default)
     return std::nullopt;
+  // Code page 932 writes U+F8F0..U+F8F3 as single bytes that it does not read back: only a
+  // text that comes back as itself is exact.
+  if (!utf8) {
+    const auto back = to_wide(code_page, out);
+    if (!back || *back != in) return std::nullopt;
+  }
   return out;
 }
 

@@ -98,6 +98,7 @@ TEST(Cp932, ConversionsAreStrictBothWays) {
   // Without WC_NO_BEST_FIT_CHARS these would come out as look-alikes ("e" and "―").
   EXPECT_FALSE(platform::utf8_to_cp932("\xC3\xA9"));      // é
   EXPECT_FALSE(platform::utf8_to_cp932("\xE2\x80\x94"));  // EM DASH
+  EXPECT_FALSE(platform::utf8_to_cp932("\xEF\xA3\xB0"));  // U+F8F0: one byte, not read back
   EXPECT_EQ(platform::utf8_to_cp932("～"), std::string("\x81\x60"));
   EXPECT_EQ(platform::cp932_to_utf8("\x81\x60"), std::string("～"));
   EXPECT_EQ(platform::cp932_to_utf8("\x83\x5C\x95\x5C\\"), std::string("ソ表\\"));
