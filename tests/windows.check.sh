@@ -99,7 +99,7 @@ check "velmora.exe is at most 600 KB ($exe_bytes bytes)" test "$exe_bytes" -le 6
 check "  ... stripped: no symbols, no debugging sections" \
   test "$(x86_64-w64-mingw32-objdump -h -t "$exe" | grep -cE '\.debug|^\[ *[0-9]+\]')" = 0
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
-system_dlls="advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll shell32.dll user32.dll "
+system_dlls="advapi32.dll comctl32.dll comdlg32.dll gdi32.dll imm32.dll kernel32.dll msvcrt.dll ole32.dll oleacc.dll oleaut32.dll shell32.dll user32.dll uxtheme.dll "
 only_system_dlls() { for d in $imports; do [[ " $system_dlls" == *" $d "* ]] || return 1; done; }
 check "  ... importing system DLLs alone ($imports)" only_system_dlls
 (cd "$bin" && cpack -G ZIP >/dev/null 2>&1)
@@ -127,6 +127,34 @@ linux_script() {  # linux_script SETTINGS_UTF8 NAME -> path of the script writte
   "$linux_scriptgen" "$dir" >&2
   echo "$dir/nifterm/$2"
 }
+
+echo "--- the input method, under Wine's X11 driver on a display of its own"
+# The null driver gives no window an input context, so these tests skip there.
+if command -v Xvfb >/dev/null; then
+  x11_display=:$((200 + $$ % 100))
+  Xvfb "$x11_display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  x11_server=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${x11_display#:}" ] && break; sleep 0.05; done
+  main_prefix=$WINEPREFIX
+  export WINEPREFIX=$work/x11-prefix DISPLAY=$x11_display
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  input_method_tests() {
+    wine "$bin/tests/windows/window_tests.exe" --gtest_brief=1 \
+      --gtest_filter='InputTest.*:*AsciiBoxTest*' >"$work/x11.out" 2>&1
+    local rc=$?
+    tr -d '\r' <"$work/x11.out" | grep -E 'FAILED|SKIPPED|PASSED' | sed 's/^/     /'
+    [ "$rc" -eq 0 ] && ! grep -q SKIPPED "$work/x11.out"
+  }
+  check "window_tests.exe's input-method tests run and pass, none skipped" input_method_tests
+  wineserver -k 2>/dev/null || true
+  kill "$x11_server" 2>/dev/null || true
+  export WINEPREFIX=$main_prefix
+  unset DISPLAY
+else
+  echo "FAIL Xvfb is missing: tools/install-deps.sh test installs it"
+  failures=$((failures + 1))
+fi
 
 echo "--- velmora.exe by keyboard alone"
 gui="$drive_c/VSMGUI"
