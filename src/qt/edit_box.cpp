@@ -31,19 +31,6 @@ RefusalsOf* refusals_of(QWidget* window, bool make) {
   return r;
 }
 
-// The way an edit came, for as long as the event that brings it is handled.
-class CameBy {
- public:
-  CameBy(Source& source, Source now) : source_(source), was_(std::exchange(source, now)) {}
-  ~CameBy() { source_ = was_; }
-  CameBy(const CameBy&) = delete;
-  CameBy& operator=(const CameBy&) = delete;
-
- private:
-  Source& source_;
-  Source was_;
-};
-
 }  // namespace
 
 // Every change of the box's text passes here: what the edit added is judged, and taken in the
@@ -103,17 +90,18 @@ QVariant EditBox::inputMethodQuery(Qt::InputMethodQuery query) const {
 }
 
 void EditBox::keyPressEvent(QKeyEvent* event) {
-  const CameBy by(source_, event->matches(QKeySequence::Paste) ? Source::pasted : Source::typed);
+  const During<Source> by(source_,
+                          event->matches(QKeySequence::Paste) ? Source::pasted : Source::typed);
   QLineEdit::keyPressEvent(event);
 }
 
 void EditBox::inputMethodEvent(QInputMethodEvent* event) {
-  const CameBy by(source_, Source::input_method);
+  const During<Source> by(source_, Source::input_method);
   QLineEdit::inputMethodEvent(event);
 }
 
 void EditBox::dropEvent(QDropEvent* event) {
-  const CameBy by(source_, Source::pasted);
+  const During<Source> by(source_, Source::pasted);
   QLineEdit::dropEvent(event);
 }
 

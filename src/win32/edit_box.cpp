@@ -32,20 +32,6 @@ constexpr const wchar_t* kStateProperty = L"VsmBoxState";
 
 BoxState* state_of(HWND box) { return static_cast<BoxState*>(::GetPropW(box, kStateProperty)); }
 
-// A value of the state for as long as one message is handled.
-template <class T>
-class During {
- public:
-  During(T& value, T now) : value_(value), was_(std::exchange(value, now)) {}
-  ~During() { value_ = was_; }
-  During(const During&) = delete;
-  During& operator=(const During&) = delete;
-
- private:
-  T& value_;
-  T was_;
-};
-
 void refuse(HWND box, BoxState& st, const Refusal& r) {
   // Told after the key or paste has been dealt with, not inside it.
   if (st.refusals->hold(r)) ::PostMessageW(box, kExplain, 0, 0);

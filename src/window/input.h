@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "window/form.h"
 #include "window/refusal.h"
@@ -49,5 +50,20 @@ int typing_limit(int max_length, std::u16string_view shown);
 // that Unicode would turn into another code; otherwise the box's text, with "?" for a
 // character CP932 cannot hold (the U+FFFD of unreadable bytes that the user kept).
 std::string box_bytes(std::u16string_view now, const std::optional<std::string>& put);
+
+// A value of a box's state for as long as one event or message is handled: how the edit it
+// brings came, or that the program itself is the one changing the text.
+template <class T>
+class During final {
+ public:
+  During(T& value, T now) : value_(value), was_(std::exchange(value, now)) {}
+  ~During() { value_ = was_; }
+  During(const During&) = delete;
+  During& operator=(const During&) = delete;
+
+ private:
+  T& value_;
+  T was_;
+};
 
 }  // namespace ui
