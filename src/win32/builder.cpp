@@ -193,7 +193,32 @@ BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(wi
   for (const ControlDef& c : form.controls) {
     if (c.kind == Kind::Frame) keep_one_tab_stop(c.name);
   }
+  name_for_screen_readers();
   place(dpi_, false);
+}
+
+void BuiltForm::name_for_screen_readers() {
+  // A box has no caption of its own: MSAA names it by the static text just before it in the Z
+  // order. Its label is moved there; a box named otherwise (by an option button, or by a name
+  // of its own) gets a hidden label holding its name, as Windows' accessibility guide advises.
+  for (const BuiltControl& c : controls_) {
+    if (!takes_focus(*c.def) || (c.def->named_by == nullptr && c.def->accessible_name == nullptr))
+      continue;
+    const BuiltControl* label = c.def->named_by != nullptr ? find(c.def->named_by) : nullptr;
+    HWND name_holder = nullptr;
+    if (label != nullptr && label->def->kind == Kind::Label) {
+      name_holder = label->hwnd;
+    } else {
+      name_holder =
+          ::CreateWindowExW(0, L"STATIC", from_utf8(accessible_name(form_, *c.def).c_str()).c_str(),
+                            WS_CHILD | WS_GROUP | SS_NOPREFIX, 0, 0, 0, 0, window_, nullptr,
+                            ::GetModuleHandleW(nullptr), nullptr);
+    }
+    HWND before = ::GetWindow(c.hwnd, GW_HWNDPREV);
+    if (before == name_holder) continue;
+    ::SetWindowPos(name_holder, before != nullptr ? before : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+  }
 }
 
 BuiltForm::~BuiltForm() {

@@ -69,6 +69,7 @@ class BuiltForm final {
   HFONT font_for(const ControlDef& c, int height_px, int width_px);
   void load_picture(const BuiltControl& c, int width, int height);
   void clip_overlaps();
+  void name_for_screen_readers();
   // Fonts, pictures and overlaps for `dpi`; the controls are moved there first when `move`.
   void place(UINT dpi, bool move);
 

@@ -14,4 +14,32 @@ std::string object_name(const char* name, int index) {
 
 std::string object_name(const ControlDef& c) { return object_name(c.name, c.index); }
 
+std::string accessible_name(const FormDef& form, const ControlDef& c) {
+  const char* caption = c.text;
+  if (c.accessible_name != nullptr) {
+    caption = c.accessible_name;
+  } else if (c.named_by != nullptr) {
+    caption = "";
+    for (const ControlDef& other : form.controls) {
+      if (object_name(other) == c.named_by) caption = other.text;
+    }
+  }
+  std::string name(caption);
+  std::erase(name, '&');
+  return name;
+}
+
+bool takes_focus(const ControlDef& c) {
+  switch (c.kind) {
+    case Kind::TextBox:
+    case Kind::MultiLineTextBox:
+    case Kind::CheckBox:
+    case Kind::OptionButton:
+    case Kind::Button:
+      return c.visible && !c.disabled;
+    default:
+      return false;
+  }
+}
+
 }  // namespace ui
