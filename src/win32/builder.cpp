@@ -1,5 +1,8 @@
 #include "win32/builder.h"
 
+#include <uxtheme.h>
+#include <vssym32.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -122,6 +125,67 @@ SIZE outer_size(const FormDef& form, DWORD style, DWORD ex_style, UINT dpi) {
     ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
   }
   return {r.right - r.left, r.bottom - r.top};
+}
+
+LRESULT draw_coloured_caption(const BuiltControl& c, const NMCUSTOMDRAW& draw, COLORREF back) {
+  const Kind kind = c.def->kind;
+  if (!c.def->fore || (kind != Kind::CheckBox && kind != Kind::OptionButton)) return CDRF_DODEFAULT;
+  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+  HTHEME theme = ::GetWindowTheme(c.hwnd);
+  if (theme == nullptr) return CDRF_DODEFAULT;  // the classic look honours the text colour
+
+  const bool enabled = ::IsWindowEnabled(c.hwnd) != FALSE;
+  const LRESULT check = ::SendMessageW(c.hwnd, BM_GETCHECK, 0, 0);
+  // Normal, hot, pressed, disabled: four states for each of unchecked, checked and mixed.
+  int step = CBS_UNCHECKEDNORMAL;
+  if (!enabled) {
+    step = CBS_UNCHECKEDDISABLED;
+  } else if ((draw.uItemState & CDIS_SELECTED) != 0) {
+    step = CBS_UNCHECKEDPRESSED;
+  } else if ((draw.uItemState & CDIS_HOT) != 0) {
+    step = CBS_UNCHECKEDHOT;
+  }
+  const int block = check == BST_CHECKED ? 1 : check == BST_INDETERMINATE ? 2 : 0;
+  const int part = kind == Kind::CheckBox ? BP_CHECKBOX : BP_RADIOBUTTON;
+  const int state = step + 4 * (kind == Kind::OptionButton ? std::min(block, 1) : block);
+
+  HDC dc = draw.hdc;
+  RECT area = draw.rc;
+  HBRUSH fill = ::CreateSolidBrush(back);
+  ::FillRect(dc, &area, fill);
+  ::DeleteObject(fill);
+
+  SIZE box{13, 13};
+  ::GetThemePartSize(theme, dc, part, state, nullptr, TS_DRAW, &box);
+  RECT box_rect{area.left, area.top + (area.bottom - area.top - box.cy) / 2, area.left + box.cx, 0};
+  box_rect.bottom = box_rect.top + box.cy;
+  ::DrawThemeBackground(theme, dc, part, state, &box_rect, nullptr);
+
+  const std::wstring caption = text_of(c.hwnd);
+  HGDIOBJ old_font =
+      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(c.hwnd, WM_GETFONT, 0, 0)));
+  RECT text = area;
+  text.left = box_rect.right + ::MulDiv(box.cx, 1, 4);
+  const LRESULT cues = ::SendMessageW(c.hwnd, WM_QUERYUISTATE, 0, 0);
+  const UINT format =
+      DT_SINGLELINE | DT_VCENTER | DT_LEFT | ((cues & UISF_HIDEACCEL) != 0 ? DT_HIDEPREFIX : 0U);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, enabled ? RGB(c.def->fore->r, c.def->fore->g, c.def->fore->b)
+                             : ::GetSysColor(COLOR_GRAYTEXT));
+  ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, format);
+  if ((draw.uItemState & CDIS_FOCUS) != 0 && (cues & UISF_HIDEFOCUS) == 0) {
+    RECT used = text;
+    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &used, format | DT_CALCRECT);
+    // DT_CALCRECT ignores DT_VCENTER: the line is centred again around the same middle.
+    const int height = used.bottom - used.top;
+    used.top = text.top + (text.bottom - text.top - height) / 2;
+    used.bottom = used.top + height;
+    ::InflateRect(&used, 1, 1);
+    ::IntersectRect(&used, &used, &area);
+    ::DrawFocusRect(dc, &used);
+  }
+  ::SelectObject(dc, old_font);
+  return CDRF_SKIPDEFAULT;
 }
 
 HWND create_dialog(const FormDef& form, DWORD style, HWND owner, DLGPROC proc, LPARAM param) {

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +38,12 @@ RECT control_rect(const FormDef& form, const ControlDef& c, UINT dpi);
 int control_id(const FormDef& form, const std::string& name);
 // The outer size that gives the table's client size at the DPI.
 SIZE outer_size(const FormDef& form, DWORD style, DWORD ex_style, UINT dpi);
+
+// Visual styles draw a check box's or option button's caption black whatever WM_CTLCOLORSTATIC
+// says, so one with a colour in the table draws itself at NM_CUSTOMDRAW: the themed box, then
+// the caption in the table's colour over `back`. The answer to the notification; a control
+// without a colour, or without a theme, is left to its own drawing.
+LRESULT draw_coloured_caption(const BuiltControl& c, const NMCUSTOMDRAW& draw, COLORREF back);
 
 // A dialog window made from an empty in-memory template, sized for the table at its DPI.
 HWND create_dialog(const FormDef& form, DWORD style, HWND owner, DLGPROC proc, LPARAM param);

@@ -66,6 +66,8 @@ INT_PTR MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_CTLCOLORDLG:
       return reinterpret_cast<INT_PTR>(back_);
+    case WM_NOTIFY:
+      return notify(*reinterpret_cast<const NMHDR*>(lp));
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
@@ -90,6 +92,17 @@ INT_PTR MainWindow::colour(HDC dc, HWND control) {
   ::SetBkColor(dc, colorref(c->def->back.value_or(FRM_MAIN.back.value_or(kWhite))));
   ::SetBkMode(dc, OPAQUE);
   return reinterpret_cast<INT_PTR>(back_);
+}
+
+INT_PTR MainWindow::notify(const NMHDR& header) {
+  if (header.code != NM_CUSTOMDRAW) return FALSE;
+  const BuiltControl* c = built_->find(static_cast<int>(header.idFrom));
+  if (c == nullptr) return FALSE;
+  const auto& draw = reinterpret_cast<const NMCUSTOMDRAW&>(header);
+  const COLORREF back = colorref(c->def->back.value_or(FRM_MAIN.back.value_or(kWhite)));
+  // A dialog procedure answers a notification through DWLP_MSGRESULT.
+  ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, draw_coloured_caption(*c, draw, back));
+  return TRUE;
 }
 
 void MainWindow::command(int id, int code) {

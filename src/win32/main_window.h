@@ -45,6 +45,7 @@ class MainWindow final : public Form {
   INT_PTR handle(UINT message, WPARAM wp, LPARAM lp);
   void command(int id, int code);
   INT_PTR colour(HDC dc, HWND control);
+  INT_PTR notify(const NMHDR& header);
 
   HWND hwnd_ = nullptr;
   std::unique_ptr<BuiltForm> built_;

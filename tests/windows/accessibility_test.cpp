@@ -1,8 +1,9 @@
 // What a screen reader hears: every control that takes the focus, in both windows, named as
 // the Qt face names it, asked through the system's own accessibility layer (oleacc).
 
-#include <oleacc.h>
 #include <windows.h>
+
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
