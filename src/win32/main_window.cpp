@@ -1,6 +1,7 @@
 #include "win32/main_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/message.h"
 #include "win32/convert.h"
@@ -8,6 +9,7 @@
 #include "win32/edit_box.h"
 #include "win32/help_window.h"
 #include "win32/placement.h"
+#include "win32/resource.h"
 #include "window/tables.h"
 
 namespace ui::win32 {
@@ -18,15 +20,40 @@ constexpr DWORD kMainStyle =
 
 COLORREF colorref(Rgb c) { return RGB(c.r, c.g, c.b); }
 
+// A system metric as the window's DPI has it; the system DPI's before Windows 10 1607.
+int metric_for(int index, UINT dpi) {
+  using GetMetricFn = int(WINAPI*)(int, UINT);
+  static const auto get_metric = [] {
+    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    return user32 == nullptr ? nullptr
+                             : reinterpret_cast<GetMetricFn>(reinterpret_cast<void*>(
+                                   ::GetProcAddress(user32, "GetSystemMetricsForDpi")));
+  }();
+  return get_metric != nullptr ? get_metric(index, dpi) : ::GetSystemMetrics(index);
+}
+
 }  // namespace
 
 MainWindow::MainWindow() : end_([] { ::PostQuitMessage(0); }) {
   back_ = ::CreateSolidBrush(colorref(FRM_MAIN.back.value_or(kWhite)));
   hwnd_ = create_dialog(FRM_MAIN, kMainStyle, nullptr, dialog_proc, reinterpret_cast<LPARAM>(this));
-  HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-  if (icon != nullptr) {
-    ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  set_icons(dpi_of(hwnd_));
+}
+
+void MainWindow::set_icons(UINT dpi) {
+  // Each size from its own image of the resource: the title bar's small one would otherwise be
+  // the 32-pixel image shrunk by the system.
+  const std::pair<WPARAM, int> sizes[] = {{ICON_SMALL, SM_CXSMICON}, {ICON_BIG, SM_CXICON}};
+  for (const auto& [which, metric] : sizes) {
+    const int size = metric_for(metric, dpi);
+    HICON icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr),
+                                                 MAKEINTRESOURCEW(VSM_IDI_VELMORA), IMAGE_ICON,
+                                                 size, size, LR_DEFAULTCOLOR));
+    if (icon == nullptr) continue;
+    HICON& mine = which == ICON_SMALL ? small_icon_ : big_icon_;
+    ::SendMessageW(hwnd_, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+    if (mine != nullptr) ::DestroyIcon(mine);
+    mine = icon;
   }
 }
 
@@ -34,6 +61,8 @@ MainWindow::~MainWindow() {
   if (hwnd_ != nullptr) ::DestroyWindow(hwnd_);
   built_.reset();
   ::DeleteObject(back_);
+  if (small_icon_ != nullptr) ::DestroyIcon(small_icon_);
+  if (big_icon_ != nullptr) ::DestroyIcon(big_icon_);
 }
 
 void MainWindow::show() {
@@ -77,6 +106,7 @@ INT_PTR MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
       ::SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       built_->layout(HIWORD(wp));
+      set_icons(HIWORD(wp));
       return TRUE;
     }
     default:

@@ -46,10 +46,13 @@ class MainWindow final : public Form {
   void command(int id, int code);
   INT_PTR colour(HDC dc, HWND control);
   INT_PTR notify(const NMHDR& header);
+  void set_icons(UINT dpi);
 
   HWND hwnd_ = nullptr;
   std::unique_ptr<BuiltForm> built_;
   HBRUSH back_ = nullptr;
+  HICON small_icon_ = nullptr;
+  HICON big_icon_ = nullptr;
   std::function<void()> end_;
 };
 

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
+#include "win32/main_window.h"
 #include "win32/resource.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -63,6 +66,45 @@ TEST(Icon, TheThirtyTwoPixelImageIsThePixelMapItself) {
   ::DeleteObject(info.hbmColor);
   ::DeleteObject(info.hbmMask);
   ::DestroyIcon(icon);
+}
+
+int icon_width(HICON icon) {
+  ICONINFO info{};
+  if (icon == nullptr || !::GetIconInfo(icon, &info)) return 0;
+  BITMAP bm{};
+  ::GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+  if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  return bm.bmWidth;
+}
+
+// The title bar's icon is the resource's small image at the size the system draws it, the
+// taskbar's its large one; not one 32-pixel image for both.
+using wintest::WindowTest;
+
+TEST_F(WindowTest, TheMainWindowsIconsAreTheSystemsSizes) {
+  window = std::make_unique<ui::win32::MainWindow>();
+  using GetMetricFn = int(WINAPI*)(int, UINT);
+  const auto for_dpi = reinterpret_cast<GetMetricFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+  const UINT dpi = ui::win32::dpi_of(main());
+  struct Case {
+    const char* what;
+    WPARAM which;
+    int metric;
+  };
+  const Case cases[] = {{"small", ICON_SMALL, SM_CXSMICON}, {"big", ICON_BIG, SM_CXICON}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int want = for_dpi != nullptr ? for_dpi(c.metric, dpi) : ::GetSystemMetrics(c.metric);
+    const auto icon = reinterpret_cast<HICON>(::SendMessageW(main(), WM_GETICON, c.which, 0));
+    EXPECT_EQ(icon_width(icon), want);
+  }
+  // 16 pixels at 96 dpi: the resource's own 16-pixel image, not a shrunk one.
+  if (dpi == 96) {
+    EXPECT_EQ(
+        icon_width(reinterpret_cast<HICON>(::SendMessageW(main(), WM_GETICON, ICON_SMALL, 0))), 16);
+  }
 }
 
 }  // namespace
