@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the native windows under Wine on a virtual display, for a look at the layout: the
-# main window, the help window and a message box at 96 and 144 DPI.
+# main window, the help window and a message box at 96 and 144 DPI, with Wine's own visual style
+# ("Light", name-DPI.png) and without one (name-DPI-classic.png).
 #   bash tests/windows/screenshots.sh [OUTDIR]     (default build/windows-cross/screenshots)
 # Needs the windows-cross build, Xvfb, ImageMagick's import and the IPA fonts.
 set -euo pipefail
@@ -12,10 +13,12 @@ mkdir -p "$out"
 [ -x "$bin/src/win32/velmora.exe" ] || cmake --build --preset windows-cross -j "$(nproc)"
 export LC_ALL=C.UTF-8 WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-display=:97
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 work=$(mktemp -d "${TMPDIR:-/tmp}/vsm-shots.XXXXXX")
+# A display of its own: another run of this script may hold :97.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(head -n1 "$work/display")
 cleanup() {
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
@@ -49,24 +52,27 @@ prog=$WINEPREFIX/drive_c/SHOT
 mkdir -p "$prog" "$WINEPREFIX/drive_c/NIFT"
 : >"$WINEPREFIX/drive_c/NIFT/nifterm.exe"
 cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$prog/"
-for dpi in 96 144; do
-  # Each process reads the DPI when it starts.
+theme='HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager'
+for run in 96 144 96-classic 144-classic; do
+  dpi=${run%-classic}
+  # Each process reads the DPI and the style when it starts.
   reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi"
+  if [ "$run" = "$dpi" ]; then reg "$theme" /v ThemeActive /d 1; else reg "$theme" /v ThemeActive /d 0; fi
   printf 'NIFTERM = C:\\NIFT\\\r\nNEWSDATA03 =  2\r\n' >"$prog/TALVENKO.INI"
 
   cd "$work"
   rm -f ./*.ready ./*.go
   wine "$bin/tests/windows/drive.exe" 'C:\SHOT\velmora.exe' sync=main alt=H sync=help \
     key=RETURN alt=G sync=message message=スクリプトは正常に作成されました alt=X exit \
-    >"$work/drive-$dpi.out" 2>&1 &
+    >"$work/drive-$run.out" 2>&1 &
   driver=$!
   for name in main help message; do
     for _ in $(seq 300); do [ -e "$name.ready" ] && break; sleep 0.1; done
     sleep 1
-    import -display "$display" -window root "$out/$name-$dpi.png"
+    import -display "$display" -window root "$out/$name-$run.png"
     touch "$name.go"
   done
-  wait "$driver" || { cat "$work/drive-$dpi.out"; exit 1; }
+  wait "$driver" || { cat "$work/drive-$run.out"; exit 1; }
   cd "$src"
 done
 ls -1 "$out"
