@@ -67,6 +67,11 @@ MainWindow::~MainWindow() {
 
 void MainWindow::show() {
   ::ShowWindow(hwnd_, SW_SHOW);
+  // The box that has the focus shows its loaded text selected, as when Tab reaches it; the
+  // dialog manager selects only on its own moves of the focus.
+  if (HWND focus = ::GetFocus(); focus != nullptr && ::IsChild(hwnd_, focus)) {
+    ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
+  }
   ::UpdateWindow(hwnd_);
 }
 

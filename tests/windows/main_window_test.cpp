@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +92,43 @@ TEST_F(WindowTest, TabFollowsTheTableWithOneStopPerOptionGroupAndWraps) {
   std::vector<std::string> rotated(want.begin() + 1, want.end());
   rotated.push_back(want.front());
   EXPECT_EQ(seen, rotated);
+}
+
+// As on the Qt face: the box that has the focus at the start, and each box that Tab reaches,
+// shows its text selected, so typing replaces it.
+TEST_F(WindowTest, ABoxReachedAtTheStartOrByTabHasItsTextSelected) {
+  write_ini(nifterm_dir());
+  open();
+  auto selection = [](HWND box) {
+    DWORD from = 0, to = 0;
+    ::SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    return std::make_pair(static_cast<int>(from), static_cast<int>(to));
+  };
+  auto whole = [](HWND box) { return std::make_pair(0, ::GetWindowTextLengthW(box)); };
+  ASSERT_EQ(focused(), "txt_script");
+  EXPECT_GT(whole(control("txt_script")).second, 1);
+  EXPECT_EQ(selection(control("txt_script")), whole(control("txt_script")));
+
+  // Every box holds text with the caret inside it, then Tab goes once round the window.
+  std::vector<std::string> boxes;
+  for (const ControlDef& c : FRM_MAIN.controls) {
+    if (c.kind != Kind::TextBox) continue;
+    boxes.push_back(object_name(c));
+    window->set_text(boxes.back(), "123");
+    ::SendMessageW(control(boxes.back()), EM_SETSEL, 1, 1);
+  }
+  std::map<std::string, std::pair<int, int>> reached;
+  for (int i = 0; i < 40; ++i) {
+    key(VK_TAB);
+    const std::string name = focused();
+    if (std::find(boxes.begin(), boxes.end(), name) != boxes.end())
+      reached.emplace(name, selection(control(name)));
+  }
+  for (const std::string& name : boxes) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(reached.count(name), 1u);
+    EXPECT_EQ(reached[name], std::make_pair(0, 3));
+  }
 }
 
 TEST_F(WindowTest, AccessKeysEnterAndEscape) {
