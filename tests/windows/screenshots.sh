@@ -3,7 +3,7 @@
 # main window, the help window and a message box at 96 and 144 DPI, with Wine's own visual style
 # ("Light", name-DPI.png) and without one (name-DPI-classic.png).
 #   bash tests/windows/screenshots.sh [OUTDIR]     (default build/windows-cross/screenshots)
-# Needs the windows-cross build, Xvfb, ImageMagick's import and the IPA fonts.
+# Needs the windows-cross build, Xvfb, ImageMagick's import, the IPA fonts and fonts-wine.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
@@ -34,6 +34,11 @@ reg() { wine reg add "$@" /f >/dev/null 2>&1; }
 export WINEPREFIX=$work/prefix
 wineboot -i >/dev/null 2>&1
 wineserver -w  # wineboot's own server, not persistent, ends
+# Wine's own fonts (fonts-wine), Marlett among them for the title bar's buttons: Debian's Wine
+# 8 does not look in its data folder for them, only in the prefix's Fonts folder.
+for font in /usr/share/wine/fonts/*; do
+  ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 # Wine draws the frames itself, so the pictures show them; the Japanese faces of the tables
 # come from the IPA fonts. Set before the persistent server's desktop starts.
 reg 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
