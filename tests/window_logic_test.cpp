@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "settings/text.h"
 #include "test_support.h"
@@ -117,6 +118,42 @@ TEST_F(WindowLogic, ThePickerKeepsTheDirectoryAndSavesTheRecordAsItStands) {
   EXPECT_EQ(test::read_file(ini()), before);
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_EQ(form.file_requests[1].initial_dir, dir);
+}
+
+// A dialog that fails outright is told, with its reason, and changes nothing; a cancel stays
+// silent.
+TEST_F(WindowLogic, APickerThatCannotOpenIsToldNotTakenAsACancel) {
+  start();
+  const std::string dir_before = Settings.nifterm_dir;
+  const std::string file_before = test::read_file(ini());
+  const std::string reason = test::sj(u8"メモリーが足りません");
+  struct Case {
+    const char* what;
+    ui::FileChoice answer;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"cancelled", {.cancelled = true, .path = std::nullopt}, {}},
+      {"failed",
+       {.cancelled = false, .path = std::nullopt, .failure = reason},
+       {test::sj(u8"ファイルを選ぶ画面を開けませんでした。\nメモリーが足りません"
+                 u8"\nNifterm の位置は変わりません。")}},
+      // A failure is told even where the face also said cancelled.
+      {"failed, also cancelled",
+       {.cancelled = true, .path = std::nullopt, .failure = reason},
+       {test::sj(u8"ファイルを選ぶ画面を開けませんでした。\nメモリーが足りません"
+                 u8"\nNifterm の位置は変わりません。")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    form.file_answers.push_back(c.answer);
+    ui::cmd_nifterm_click(form);
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(Settings.nifterm_dir, dir_before);
+    EXPECT_EQ(form.text("lbl_nifterm"), dir_before);
+    EXPECT_EQ(test::read_file(ini()), file_before);
+  }
 }
 
 }  // namespace

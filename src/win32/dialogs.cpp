@@ -1,11 +1,14 @@
 #include "win32/dialogs.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "platform/message.h"
+#include "platform/platform.h"
 #include "win32/convert.h"
 
 namespace ui::win32 {
@@ -37,11 +40,8 @@ FileChoice real_file_dialog(HWND owner, const FileRequest& request) {
   // A typed name is taken even when no such file exists yet.
   ofn.Flags =
       OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_ENABLESIZING;
-  if (!::GetOpenFileNameW(&ofn)) {
-    // 0: the user cancelled; anything else is a dialog that could not work, also no choice.
-    return {.cancelled = true, .path = std::nullopt};
-  }
-  return {.cancelled = false, .path = cp932(file.data())};
+  const bool chosen = ::GetOpenFileNameW(&ofn) != FALSE;
+  return file_choice(chosen, chosen ? 0 : ::CommDlgExtendedError(), file.data());
 }
 
 }  // namespace
@@ -60,6 +60,50 @@ std::wstring filter_for_dialog(const std::wstring& filter) {
   out.push_back(L'\0');
   out.push_back(L'\0');
   return out;
+}
+
+FileChoice file_choice(bool chosen, DWORD error, const wchar_t* file) {
+  if (chosen) return {.cancelled = false, .path = cp932(file)};
+  // FALSE with no error is the user's cancel; with one, the dialog could not do its work.
+  if (error == 0) return {.cancelled = true, .path = std::nullopt};
+  return {.cancelled = false, .path = std::nullopt, .failure = file_dialog_failure(error)};
+}
+
+std::string file_dialog_failure(DWORD error) {
+  const char8_t* why = u8"原因の分からないエラーです";
+  switch (error) {
+    case CDERR_DIALOGFAILURE:
+      why = u8"画面を作れませんでした";
+      break;
+    case CDERR_INITIALIZATION:
+    case CDERR_MEMALLOCFAILURE:
+    case CDERR_MEMLOCKFAILURE:
+    case FNERR_SUBCLASSFAILURE:
+      why = u8"メモリーが足りません";
+      break;
+    case FNERR_BUFFERTOOSMALL:
+      why = u8"ファイル名が長すぎます";
+      break;
+    case FNERR_INVALIDFILENAME:
+      why = u8"ファイル名が正しくありません";
+      break;
+    case CDERR_STRUCTSIZE:
+    case CDERR_NOTEMPLATE:
+    case CDERR_NOHINSTANCE:
+    case CDERR_LOADSTRFAILURE:
+    case CDERR_FINDRESFAILURE:
+    case CDERR_LOADRESFAILURE:
+    case CDERR_LOCKRESFAILURE:
+    case CDERR_NOHOOK:
+    case CDERR_REGISTERMSGFAIL:
+      why = u8"プログラムの誤りです";
+      break;
+    default:
+      break;
+  }
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(error));
+  return platform::jp(why) + platform::jp(u8"（エラー ") + code + platform::jp(u8"）");
 }
 
 void set_file_dialog(FileDialog dialog) { file_dialog_override() = std::move(dialog); }

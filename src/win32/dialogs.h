@@ -25,4 +25,10 @@ using FileDialog = std::function<FileChoice(HWND owner, const FileRequest& reque
 void set_file_dialog(FileDialog dialog);
 FileChoice open_file_dialog(HWND owner, const FileRequest& request);
 
+// What GetOpenFileNameW's answer means: `chosen` its result, `error` CommDlgExtendedError()
+// after it (0 for a cancel), `file` the name it filled in.
+FileChoice file_choice(bool chosen, DWORD error, const wchar_t* file);
+// The reason for a common dialog's error code, in CP932, with the code.
+std::string file_dialog_failure(DWORD error);
+
 }  // namespace ui::win32

@@ -21,6 +21,8 @@ struct FileChoice {
   bool cancelled = false;
   // The chosen file's full path; nothing when CP932 cannot name it exactly.
   std::optional<std::string> path;
+  // The dialog failed to open or to work, which is no cancel: the system's reason, CP932.
+  std::optional<std::string> failure = std::nullopt;
 };
 
 // The built main window.

@@ -103,6 +103,11 @@ void cmd_nifterm_click(Form& form) {
   request.filter = "Nifterm (nifterm.exe)|nifterm.exe";
 
   const FileChoice chosen = form.ask_file(request);
+  if (chosen.failure) {
+    message_box(jp(u8"ファイルを選ぶ画面を開けませんでした。\n") + *chosen.failure +
+                jp(u8"\nNifterm の位置は変わりません。"));
+    return;
+  }
   if (chosen.cancelled) return;
   if (!chosen.path) {
     message_box(

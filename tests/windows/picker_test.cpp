@@ -3,9 +3,11 @@
 
 #include <windows.h>
 
+#include <cderr.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ TEST_F(WindowTest, ThePickersChoiceAndCancel) {
     std::string chosen;  // empty: CP932 cannot name the choice
     std::string label;   // lbl_nifterm afterwards
     std::vector<std::string> messages;
+    std::optional<std::string> failure = std::nullopt;  // the dialog could not open
   };
   const std::vector<Case> cases = {
       {"cancelled", true, "", nifterm_dir(), {}},
@@ -42,6 +45,13 @@ TEST_F(WindowTest, ThePickersChoiceAndCancel) {
        other,
        {sj(u8"選ばれたファイルの場所には、\nこのプログラムで扱えない文字が含まれています。"
            u8"\nNifterm の位置は変わりません。")}},
+      {"the dialog failed",
+       false,
+       "",
+       other,
+       {sj(u8"ファイルを選ぶ画面を開けませんでした。\n画面を作れませんでした（エラー 0xFFFF）"
+           u8"\nNifterm の位置は変わりません。")},
+       file_dialog_failure(CDERR_DIALOGFAILURE)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -53,6 +63,7 @@ TEST_F(WindowTest, ThePickersChoiceAndCancel) {
       FileChoice answer;
       answer.cancelled = c.cancelled;
       if (!c.chosen.empty()) answer.path = c.chosen;
+      answer.failure = c.failure;
       return answer;
     });
     ::SendMessageW(control("cmd_nifterm"), BM_CLICK, 0, 0);
@@ -66,6 +77,38 @@ TEST_F(WindowTest, ThePickersChoiceAndCancel) {
   EXPECT_NE(test::read_file(ini()).find("NIFTERM = " + other + "\r\n"), std::string::npos);
   EXPECT_EQ(filter_for_dialog(L"Nifterm (nifterm.exe)|nifterm.exe"),
             std::wstring(L"Nifterm (nifterm.exe)\0nifterm.exe\0\0", 35));
+}
+
+// GetOpenFileNameW's FALSE is a cancel only while CommDlgExtendedError() says 0.
+TEST(FileDialog, FalseWithAnErrorIsAFailureWithItsReason) {
+  struct Case {
+    bool chosen;
+    DWORD error;
+    bool cancelled;
+    std::optional<std::string> path;
+    std::optional<std::string> failure;
+  };
+  const std::vector<Case> cases = {
+      {true, 0, false, sj(u8"C:\\表\\nifterm.exe"), std::nullopt},
+      {false, 0, true, std::nullopt, std::nullopt},
+      {false, CDERR_DIALOGFAILURE, false, std::nullopt,
+       sj(u8"画面を作れませんでした（エラー 0xFFFF）")},
+      {false, FNERR_BUFFERTOOSMALL, false, std::nullopt,
+       sj(u8"ファイル名が長すぎます（エラー 0x3003）")},
+      {false, FNERR_INVALIDFILENAME, false, std::nullopt,
+       sj(u8"ファイル名が正しくありません（エラー 0x3002）")},
+      {false, CDERR_MEMALLOCFAILURE, false, std::nullopt,
+       sj(u8"メモリーが足りません（エラー 0x0009）")},
+      {false, CDERR_STRUCTSIZE, false, std::nullopt, sj(u8"プログラムの誤りです（エラー 0x0001）")},
+      {false, 0x7777, false, std::nullopt, sj(u8"原因の分からないエラーです（エラー 0x7777）")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const FileChoice got = file_choice(c.chosen, c.error, L"C:\\表\\nifterm.exe");
+    EXPECT_EQ(got.cancelled, c.cancelled);
+    EXPECT_EQ(got.path, c.path);
+    EXPECT_EQ(got.failure, c.failure);
+  }
 }
 
 TEST_F(WindowTest, TheRealFileDialogTakesATypedNameAndTellsCancelApart) {
