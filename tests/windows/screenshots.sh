@@ -34,11 +34,10 @@ reg() { wine reg add "$@" /f >/dev/null 2>&1; }
 export WINEPREFIX=$work/prefix
 wineboot -i >/dev/null 2>&1
 wineserver -w  # wineboot's own server, not persistent, ends
-# Wine's own fonts (fonts-wine), Marlett among them for the title bar's buttons: Debian's Wine
-# 8 does not look in its data folder for them, only in the prefix's Fonts folder.
-for font in /usr/share/wine/fonts/*; do
-  ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
-done
+# Marlett, from Wine's own fonts (fonts-wine), draws the title bar's buttons; Debian's Wine 8
+# looks for it only in the prefix's Fonts folder. Only Marlett: with Wine's Tahoma the title's
+# Japanese would show as boxes, and its System font would replace the IPA faces of the tables.
+ln -sf /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # Wine draws the frames itself, so the pictures show them; the Japanese faces of the tables
 # come from the IPA fonts. Set before the persistent server's desktop starts.
 reg 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
