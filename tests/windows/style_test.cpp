@@ -1,5 +1,5 @@
 // Visual styles and the table's colours: a themed check box or option button draws its caption
-// black whatever WM_CTLOLORSTATIC says, so the coloured ones draw themselves at NM_CUSTOMDRAW.
+// black whatever WM_CTLCOLORSTATIC says, so the coloured ones draw themselves at NM_CUSTOMDRAW.
 // Wine's own themed drawing keeps the colour, so the custom drawing is asked for directly here,
 // into a bitmap, as the button asks for it while it paints.
 
@@ -156,6 +156,26 @@ TEST_F(WindowTest, ACustomDrawnCaptionGreysWhenDisabledAndShowsTheFocus) {
     for (int x = 0; x < plain.width; ++x) differing += plain.at(x, y) != focused.at(x, y) ? 1 : 0;
   }
   EXPECT_GT(differing, 20);
+}
+
+// The button's own painting (here into a bitmap, through WM_PRINTCLIENT) asks for the custom
+// drawing and shows exactly it.
+TEST_F(WindowTest, TheButtonsOwnPaintingShowsTheCustomDrawnCaption) {
+  open();
+  for (const char* name : {"chk_midoku", "chk_mn150"}) {
+    SCOPED_TRACE(name);
+    HWND h = control(name);
+    Canvas asked(h), painted(h);
+    ask_custom_draw(main(), h, asked);
+    ::SendMessageW(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(painted.dc),
+                   PRF_CLIENT | PRF_ERASEBKGND);
+    int differing = 0;
+    for (int y = 0; y < asked.height; ++y) {
+      for (int x = 0; x < asked.width; ++x) differing += asked.at(x, y) != painted.at(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(painted.count(kUntouched, 0), 0);
+  }
 }
 
 }  // namespace
