@@ -131,7 +131,19 @@ LRESULT draw_coloured_caption(const BuiltControl& c, const NMCUSTOMDRAW& draw, C
   const Kind kind = c.def->kind;
   if (!c.def->fore || (kind != Kind::CheckBox && kind != Kind::OptionButton)) return CDRF_DODEFAULT;
   if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
-  HTHEME theme = ::GetWindowTheme(c.hwnd);
+  // Found at run time, so the program imports no uxtheme.dll: comctl32 6 has it loaded
+  // whenever the buttons are themed.
+  using GetThemeFn = HTHEME(WINAPI*)(HWND);
+  using PartSizeFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, THEMESIZE, SIZE*);
+  using BackgroundFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, LPCRECT);
+  static const auto get_theme = system_function<GetThemeFn>("uxtheme.dll", "GetWindowTheme");
+  static const auto part_size = system_function<PartSizeFn>("uxtheme.dll", "GetThemePartSize");
+  static const auto background =
+      system_function<BackgroundFn>("uxtheme.dll", "DrawThemeBackground");
+  if (get_theme == nullptr || part_size == nullptr || background == nullptr) {
+    return CDRF_DODEFAULT;
+  }
+  HTHEME theme = get_theme(c.hwnd);
   if (theme == nullptr) return CDRF_DODEFAULT;  // the classic look honours the text colour
 
   const bool enabled = ::IsWindowEnabled(c.hwnd) != FALSE;
@@ -156,10 +168,10 @@ LRESULT draw_coloured_caption(const BuiltControl& c, const NMCUSTOMDRAW& draw, C
   ::DeleteObject(fill);
 
   SIZE box{13, 13};
-  ::GetThemePartSize(theme, dc, part, state, nullptr, TS_DRAW, &box);
+  part_size(theme, dc, part, state, nullptr, TS_DRAW, &box);
   RECT box_rect{area.left, area.top + (area.bottom - area.top - box.cy) / 2, area.left + box.cx, 0};
   box_rect.bottom = box_rect.top + box.cy;
-  ::DrawThemeBackground(theme, dc, part, state, &box_rect, nullptr);
+  background(theme, dc, part, state, &box_rect, nullptr);
 
   const std::wstring caption = text_of(c.hwnd);
   HGDIOBJ old_font =
@@ -266,17 +278,18 @@ void BuiltForm::name_for_screen_readers() {
   // order. Its label is moved there; a box named otherwise (by an option button, or by a name
   // of its own) gets a hidden label holding its name, as Windows' accessibility guide advises.
   for (const BuiltControl& c : controls_) {
-    if (!takes_focus(*c.def) || (c.def->named_by == nullptr && c.def->accessible_name == nullptr))
+    if (!takes_keyboard_focus(*c.def) ||
+        (c.def->named_by == nullptr && c.def->accessible_name == nullptr))
       continue;
     const BuiltControl* label = c.def->named_by != nullptr ? find(c.def->named_by) : nullptr;
     HWND name_holder = nullptr;
     if (label != nullptr && label->def->kind == Kind::Label) {
       name_holder = label->hwnd;
     } else {
-      name_holder =
-          ::CreateWindowExW(0, L"STATIC", from_utf8(accessible_name(form_, *c.def).c_str()).c_str(),
-                            WS_CHILD | WS_GROUP | SS_NOPREFIX, 0, 0, 0, 0, window_, nullptr,
-                            ::GetModuleHandleW(nullptr), nullptr);
+      name_holder = ::CreateWindowExW(0, L"STATIC",
+                                      from_utf8(screen_reader_name(form_, *c.def).c_str()).c_str(),
+                                      WS_CHILD | WS_GROUP | SS_NOPREFIX, 0, 0, 0, 0, window_,
+                                      nullptr, ::GetModuleHandleW(nullptr), nullptr);
     }
     HWND before = ::GetWindow(c.hwnd, GW_HWNDPREV);
     if (before == name_holder) continue;

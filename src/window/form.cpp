@@ -14,7 +14,7 @@ std::string object_name(const char* name, int index) {
 
 std::string object_name(const ControlDef& c) { return object_name(c.name, c.index); }
 
-std::string accessible_name(const FormDef& form, const ControlDef& c) {
+std::string screen_reader_name(const FormDef& form, const ControlDef& c) {
   const char* caption = c.text;
   if (c.accessible_name != nullptr) {
     caption = c.accessible_name;
@@ -29,7 +29,7 @@ std::string accessible_name(const FormDef& form, const ControlDef& c) {
   return name;
 }
 
-bool takes_focus(const ControlDef& c) {
+bool takes_keyboard_focus(const ControlDef& c) {
   switch (c.kind) {
     case Kind::TextBox:
     case Kind::MultiLineTextBox:

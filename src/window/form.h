@@ -85,9 +85,9 @@ std::string object_name(const ControlDef& c);
 
 // What a screen reader calls the control, UTF-8 without the access key's "&": its
 // accessible_name, else the caption of the control that names it, else its own caption.
-std::string accessible_name(const FormDef& form, const ControlDef& c);
+std::string screen_reader_name(const FormDef& form, const ControlDef& c);
 // Whether the control can take the keyboard's focus: a box or button that shows and works.
-bool takes_focus(const ControlDef& c);
+bool takes_keyboard_focus(const ControlDef& c);
 
 // Room for one line of text in a control `h` pixels high, the same on every face: boxes and
 // buttons lose `edge` pixels to their frame and margins (6 at 96 dpi).
