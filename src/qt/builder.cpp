@@ -128,12 +128,7 @@ void keep_one_tab_stop(QWidget* container) {
 }
 
 QString accessible_name(const FormDef& form, const ControlDef& c) {
-  if (c.accessible_name != nullptr) return qs(c.accessible_name);
-  if (c.named_by == nullptr) return shown_caption(c.text);
-  for (const ControlDef& other : form.controls) {
-    if (object_name(other) == c.named_by) return shown_caption(other.text);
-  }
-  return {};
+  return qs(screen_reader_name(form, c).c_str());
 }
 
 }  // namespace
