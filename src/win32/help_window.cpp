@@ -77,7 +77,7 @@ INT_PTR CALLBACK HelpWindow::dialog_proc(HWND window, UINT message, WPARAM wp, L
 void HelpWindow::run() {
   const bool owner_was_enabled = owner_ != nullptr && !::EnableWindow(owner_, FALSE);
   open_ = true;
-  help_load(*this);
+  load();
   ::ShowWindow(hwnd_, SW_SHOW);
   ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text_), TRUE);
   // Focus by the dialog selects the whole text; the caret belongs at the start.
@@ -100,6 +100,8 @@ void HelpWindow::run() {
   if (owner_was_enabled) ::EnableWindow(owner_, TRUE);
   if (quit_) ::PostQuitMessage(quit_code_);  // for the loop underneath
 }
+
+void HelpWindow::load() { help_load(*this); }
 
 void HelpWindow::close() {
   if (!open_) return;

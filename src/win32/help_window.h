@@ -21,6 +21,8 @@ class HelpWindow final : public HelpForm {
   // Loads the help text, shows the window and returns once it is closed; the owner takes no
   // input meanwhile.
   void run();
+  // Fills the box from the help file as run() does before the window shows.
+  void load();
   HWND hwnd() const { return hwnd_; }
 
   void clear_text() override;
