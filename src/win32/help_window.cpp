@@ -29,7 +29,36 @@ LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR
   return ::DefSubclassProc(box, message, wp, lp);
 }
 
+std::function<void(HWND)>& piece_hook() {
+  static std::function<void(HWND)> hook;
+  return hook;
+}
+
+HCURSOR wait_cursor() { return ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)); }
+
+bool is_input(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_IME_CHAR;
+}
+
+// The keys and clicks waiting in the thread's queue, posted or from the devices, are thrown
+// away; everything else stays for the loop.
+void drop_input() {
+  const UINT ranges[][2] = {{WM_KEYFIRST, WM_KEYLAST},
+                            {WM_MOUSEFIRST, WM_MOUSELAST},
+                            {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+                            {WM_IME_CHAR, WM_IME_CHAR}};
+  MSG m;
+  for (const auto& r : ranges) {
+    while (::PeekMessageW(&m, nullptr, r[0], r[1], PM_REMOVE)) {
+    }
+  }
+}
+
 }  // namespace
+
+void set_help_piece_hook(std::function<void(HWND help)> hook) { piece_hook() = std::move(hook); }
 
 HelpWindow::HelpWindow(HWND owner) : owner_(owner) {
   hwnd_ = create_dialog(FRM_HELP, kHelpStyle, owner, dialog_proc, reinterpret_cast<LPARAM>(this));
@@ -75,6 +104,9 @@ INT_PTR CALLBACK HelpWindow::dialog_proc(HWND window, UINT message, WPARAM wp, L
 }
 
 void HelpWindow::run() {
+  // Disabling the owner takes the keyboard from its control, and getting the activation back
+  // does not always return it: the control is given it again once the help is closed.
+  HWND focus_before = ::GetFocus();
   const bool owner_was_enabled = owner_ != nullptr && !::EnableWindow(owner_, FALSE);
   open_ = true;
   load();
@@ -98,6 +130,9 @@ void HelpWindow::run() {
   }
   if (open_) close();
   if (owner_was_enabled) ::EnableWindow(owner_, TRUE);
+  if (owner_ != nullptr && focus_before != nullptr && ::IsChild(owner_, focus_before)) {
+    ::SendMessageW(owner_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus_before), TRUE);
+  }
   if (quit_) ::PostQuitMessage(quit_code_);  // for the loop underneath
 }
 
@@ -123,24 +158,34 @@ void HelpWindow::append_text(const std::string& cp932) {
   const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(text_));
   ::SendMessageW(text_, EM_SETSEL, end, static_cast<LPARAM>(end));
   ::SendMessageW(text_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+  if (piece_hook()) piece_hook()(hwnd_);
 }
 
 bool HelpWindow::events_due() const { return ::GetTickCount64() >= next_events_; }
 
 void HelpWindow::run_events() {
-  // User input waits: neither window takes any while the text is on its way.
+  // Neither window takes input while the text is on its way: keys and clicks, posted or
+  // typed, are dropped; painting and the rest go on.
   MSG m;
-  while (::PeekMessageW(&m, nullptr, 0, 0,
-                        PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+  while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) {
       quit_ = true;
       quit_code_ = static_cast<int>(m.wParam);
       break;
     }
-    ::TranslateMessage(&m);
+    if (is_input(m.message)) continue;
     ::DispatchMessageW(&m);
   }
+  // A mouse message on its way out sets the cursor of the window under it.
+  ::SetCursor(wait_cursor());
   next_events_ = ::GetTickCount64() + kEventsEveryMs;
+}
+
+void HelpWindow::load_started() { cursor_before_ = ::SetCursor(wait_cursor()); }
+
+void HelpWindow::load_ended() {
+  drop_input();
+  ::SetCursor(cursor_before_);
 }
 
 void HelpWindow::text_done() {

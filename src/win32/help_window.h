@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "win32/builder.h"
@@ -30,6 +31,8 @@ class HelpWindow final : public HelpForm {
   bool events_due() const override;
   void run_events() override;
   void text_done() override;
+  void load_started() override;
+  void load_ended() override;
 
  private:
   static INT_PTR CALLBACK dialog_proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
@@ -40,9 +43,14 @@ class HelpWindow final : public HelpForm {
   HWND text_ = nullptr;
   std::unique_ptr<BuiltForm> built_;
   ULONGLONG next_events_ = 0;
+  HCURSOR cursor_before_ = nullptr;
   bool open_ = false;
   bool quit_ = false;
   int quit_code_ = 0;
 };
+
+// For tests: runs on the window's thread after each piece of text is in the box, during the
+// load; nullptr for none.
+void set_help_piece_hook(std::function<void(HWND help)> hook);
 
 }  // namespace ui::win32

@@ -48,12 +48,16 @@ void help_load(HelpForm& form) {
   // A long file goes into the box in pieces, with the pending events let run between them, so
   // no single step keeps the window system waiting.
   constexpr std::size_t kPieceBytes = 128 * 1024;
+  // What the user types while waiting was meant for no text of the help, nor for the main
+  // window: an Enter would close the help the moment it shows.
+  form.load_started();
   form.clear_text();
   // Without a program folder the name alone would be looked up in the current directory.
   if (app_dir.empty()) {
     form.append_text(
         with_crlf(jp(u8"このプログラムのフォルダの名前に\n扱えない文字が含まれているため、\n"
                      u8"ヘルプファイルを開けません。")));
+    form.load_ended();
     form.text_done();
     return;
   }
@@ -65,6 +69,7 @@ void help_load(HelpForm& form) {
     if (form.events_due()) form.run_events();
   });
   form.append_text(rest);
+  form.load_ended();
   form.text_done();
 }
 
