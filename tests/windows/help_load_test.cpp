@@ -152,9 +152,9 @@ TEST_F(HelpLoadTest, TheControlThatHadTheKeyboardHasItAgainOnceTheHelpIsClosed) 
     EXPECT_EQ(::GetActiveWindow(), main());
     // And it takes what is typed next.
     if (std::string(c.control) == "txt_id") {
-      const std::wstring before = text_of(control("txt_id"));
+      window->set_text("txt_id", "");
       type(L"z");
-      EXPECT_NE(text_of(control("txt_id")), before);
+      EXPECT_EQ(text_of(control("txt_id")), L"z");
     }
   }
 }
