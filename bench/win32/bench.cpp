@@ -22,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -90,12 +91,13 @@ void write_help_file(const fs::path& file) {
   }
 }
 
-// Seconds as the help probe wrote them; negative when it wrote none.
-double read_seconds(const fs::path& file) {
+// What the help probe wrote: the seconds its step took, and the longest stretch without a
+// pass through the events; negative when it wrote none.
+std::pair<double, double> read_seconds(const fs::path& file) {
   std::ifstream in(file);
-  double s = -1;
-  in >> s;
-  return in ? s : -1;
+  double s = -1, gap = -1;
+  in >> s >> gap;
+  return in ? std::pair{s, gap} : std::pair{-1.0, -1.0};
 }
 
 constexpr int kProbeCount = 3;
@@ -108,6 +110,7 @@ struct Session {
   std::string plain_refusal;  // why the plain floor is no fair one; empty when it is
   std::vector<double> seconds[kProbeCount];
   std::vector<double> help_seconds[2];  // the help window's load, the plain EDIT's fill
+  double longest_gap = 0;               // of the help window's loads, in seconds
   fs::path prefix;
 
   Session() {
@@ -197,12 +200,13 @@ struct Session {
         fs::remove(help / "SECONDS.TXT");
         const int status = run({"wine", "C:\\VSMBENCH\\HELP\\win32_help_probe.exe", modes[which],
                                 "C:\\VSMBENCH\\HELP\\SECONDS.TXT"});
-        const double s = read_seconds(help / "SECONDS.TXT");
+        const auto [s, gap] = read_seconds(help / "SECONDS.TXT");
         if (status != 0 || s < 0) {
           error = std::string("win32_help_probe.exe ") + modes[which] + " failed (exit status " +
                   std::to_string(status) + "): the box did not take the whole file";
         } else {
           help_seconds[which].push_back(s);
+          if (which == 0) longest_gap = std::max(longest_gap, gap);
         }
       }
     }
@@ -247,6 +251,7 @@ void report_help(benchmark::State& state, int which) {
   }
   std::size_t i = 0;
   for (auto _ : state) state.SetIterationTime(s.help_seconds[which][i++]);
+  if (which == 0) state.counters["longest_gap_ms"] = s.longest_gap * 1000;
 }
 
 void BM_Win32HelpWindowLoad(benchmark::State& state) { report_help(state, 0); }

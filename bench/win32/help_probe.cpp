@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <fstream>
@@ -72,8 +73,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ui::win32::HelpWindow help(nullptr);
   HWND help_box = ::GetDlgItem(help.hwnd(), ui::win32::control_id(ui::FRM_HELP, "txt_help"));
   double took = -1;
+  // The longest stretch between two pieces: about the longest the window went without
+  // handling its events.
+  double last = 0, longest_gap = 0;
+  ui::win32::set_help_piece_hook([&](HWND) {
+    const double t = now_seconds();
+    longest_gap = std::max(longest_gap, t - last);
+    last = t;
+  });
   if (load) {
     const double start = now_seconds();
+    last = start;
     help.load();
     took = now_seconds() - start;
     // Nothing is measured of a load that did not show the whole file.
@@ -84,7 +94,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (took < 0) return 1;
   FILE* out = ::_wfopen(argv[2], L"w");
   if (out == nullptr) return 1;
-  std::fprintf(out, "%.6f\n", took);
+  std::fprintf(out, "%.6f %.6f\n", took, load ? longest_gap : took);
   std::fclose(out);
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "win32/convert.h"
 #include "win32/placement.h"
 #include "window/tables.h"
@@ -12,6 +14,9 @@ namespace {
 constexpr DWORD kHelpStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
 constexpr ULONGLONG kEventsEveryMs = 10;
 constexpr UINT_PTR kSubclassId = 0x5648;
+// The box takes held-back pieces once they make a quarter of its text, or 64 K characters.
+constexpr std::size_t kFillShare = 4;
+constexpr std::size_t kFillAtLeast = 64 * 1024;
 
 // The box hands Tab and Enter to the dialog: Tab moves on, Enter presses the close button;
 // Ctrl+Enter still breaks the line.
@@ -149,15 +154,25 @@ void HelpWindow::close() {
 void HelpWindow::clear_text() {
   ::SendMessageW(text_, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
   ::SetWindowTextW(text_, L"");
+  held_.clear();
+  in_box_ = 0;
   next_events_ = ::GetTickCount64() + kEventsEveryMs;
 }
 
 void HelpWindow::append_text(const std::string& cp932) {
-  if (cp932.empty()) return;
-  const std::wstring piece = wide_shown(cp932);
-  const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(text_));
-  ::SendMessageW(text_, EM_SETSEL, end, static_cast<LPARAM>(end));
-  ::SendMessageW(text_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+  held_ += wide_shown(cp932);
+  // Each change costs the EDIT time that grows with its whole text, not only with the piece:
+  // pieces of one size cost half as much again as one SetWindowTextW of a 10 MB file. Held
+  // back until they make a quarter of what the box holds, they cost a few tenths more.
+  if (held_.size() >= std::max(in_box_ / kFillShare, kFillAtLeast)) fill();
+}
+
+void HelpWindow::fill() {
+  if (held_.empty()) return;
+  ::SendMessageW(text_, EM_SETSEL, static_cast<WPARAM>(in_box_), static_cast<LPARAM>(in_box_));
+  ::SendMessageW(text_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(held_.c_str()));
+  in_box_ += held_.size();
+  held_.clear();
   if (piece_hook()) piece_hook()(hwnd_);
 }
 
@@ -189,6 +204,7 @@ void HelpWindow::load_ended() {
 }
 
 void HelpWindow::text_done() {
+  fill();
   ::SendMessageW(text_, EM_EMPTYUNDOBUFFER, 0, 0);
   ::SendMessageW(text_, EM_SETSEL, 0, 0);
   ::SendMessageW(text_, EM_SCROLLCARET, 0, 0);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "win32/builder.h"
 #include "window/logic.h"
@@ -37,6 +38,8 @@ class HelpWindow final : public HelpForm {
  private:
   static INT_PTR CALLBACK dialog_proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
   void close();
+  // Puts the pieces held back into the box.
+  void fill();
 
   HWND owner_;
   HWND hwnd_ = nullptr;
@@ -44,6 +47,8 @@ class HelpWindow final : public HelpForm {
   std::unique_ptr<BuiltForm> built_;
   ULONGLONG next_events_ = 0;
   HCURSOR cursor_before_ = nullptr;
+  std::wstring held_;       // pieces not yet in the box
+  std::size_t in_box_ = 0;  // characters the box holds
   bool open_ = false;
   bool quit_ = false;
   int quit_code_ = 0;

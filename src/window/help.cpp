@@ -57,8 +57,8 @@ void help_load(HelpForm& form) {
     form.append_text(
         with_crlf(jp(u8"このプログラムのフォルダの名前に\n扱えない文字が含まれているため、\n"
                      u8"ヘルプファイルを開けません。")));
-    form.load_ended();
     form.text_done();
+    form.load_ended();
     return;
   }
   const std::string path = app_dir + kHelpFileName;
@@ -69,8 +69,8 @@ void help_load(HelpForm& form) {
     if (form.events_due()) form.run_events();
   });
   form.append_text(rest);
-  form.load_ended();
   form.text_done();
+  form.load_ended();
 }
 
 }  // namespace ui
