@@ -139,14 +139,22 @@ TEST_F(HelpLoadTest, TheControlThatHadTheKeyboardHasItAgainOnceTheHelpIsClosed) 
   struct Case {
     const char* control;
     UINT close_key;  // given to the help box
+    bool by_space;   // the help button pressed with Space where Alt+H would be
   };
-  for (const Case& c : {Case{"txt_id", VK_ESCAPE}, Case{"txt_id", VK_RETURN},
-                        Case{"txt_pass", VK_ESCAPE}, Case{"chk_news(3)", VK_RETURN}}) {
+  // The access key hands the keyboard to the help button before it presses it; a button the
+  // user went to and pressed keeps it.
+  for (const Case& c : {Case{"txt_id", VK_ESCAPE, false}, Case{"txt_id", VK_RETURN, false},
+                        Case{"txt_pass", VK_ESCAPE, false}, Case{"chk_news(3)", VK_RETURN, false},
+                        Case{"cmd_go(2)", VK_ESCAPE, true}}) {
     SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.close_key));
     window->set_focus(c.control);
     ASSERT_EQ(focused(), c.control);
     Watcher watcher(main(), [&](HWND help) { post_key(box_of(help), c.close_key); });
-    alt('H');
+    if (c.by_space) {
+      key(VK_SPACE);
+    } else {
+      alt('H');
+    }
     ASSERT_TRUE(watcher.found());
     EXPECT_EQ(focused(), c.control);
     EXPECT_EQ(::GetActiveWindow(), main());
