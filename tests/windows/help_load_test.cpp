@@ -92,6 +92,12 @@ TEST_F(HelpLoadTest, KeysTypedDuringTheLoadReachNeitherTheHelpNorTheMainWindow) 
       for (HWND target : {box_of(help), control("txt_id"), ::GetFocus()}) {
         for (wchar_t c : std::wstring(L"abc")) post_typed(target, c);
       }
+      // And a key from the keyboard's own queue, as a user types it.
+      INPUT in[2] = {};
+      in[0].type = in[1].type = INPUT_KEYBOARD;
+      in[0].ki.wVk = in[1].ki.wVk = 'X';
+      in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      ::SendInput(2, in, sizeof(INPUT));
     });
     std::wstring shown;
     Watcher watcher(main(), [&](HWND help) {
