@@ -4,7 +4,9 @@
 // persistent wineserver, so no run pays for the prefix or the server; they alternate, so a
 // drift of the machine falls on all of them. Before the rounds the plain floor is held against
 // the window table, kind by kind; when it makes other controls than the table lists, its ratio
-// is refused and the bench fails.
+// is refused and the bench fails. Then the help window's load of a 10 MB help file against one
+// SetWindowTextW of the same text into a plain EDIT of the help box's size, font and styles, each
+// timed inside its probe, so that Wine's start is no part of either.
 //   VSM_WIN32_BIN=build/windows-cross build/release/bench/win32_bench
 
 #include <fcntl.h>
@@ -20,9 +22,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
 #include "window/tables.h"
 
 extern char** environ;
@@ -68,6 +73,33 @@ fs::path bin_dir() {
   return dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::path(VSM_DEFAULT_WIN32_BIN);
 }
 
+constexpr int kHelpRounds = 3;
+constexpr int kHelpLines = 140000;
+
+// About 10 MB in 140 000 lines of 70 bytes, Japanese and words mixed: wider than the box, so
+// every line wraps.
+void write_help_file(const fs::path& file) {
+  const std::string japanese = platform::jp(u8"読み込む新聞データの指定。スクリプト");
+  std::ofstream out(file, std::ios::binary);
+  char number[16];
+  for (int i = 0; i < kHelpLines; ++i) {
+    std::snprintf(number, sizeof number, "%06d ", i);
+    std::string line = number + japanese + " help line ";
+    while (line.size() < 70) line += "word ";
+    line.resize(70);
+    out << line << "\r\n";
+  }
+}
+
+// What the help probe wrote: the seconds its step took, and the longest stretch without a
+// pass through the events; negative when it wrote none.
+std::pair<double, double> read_seconds(const fs::path& file) {
+  std::ifstream in(file);
+  double s = -1, gap = -1;
+  in >> s >> gap;
+  return in ? std::pair{s, gap} : std::pair{-1.0, -1.0};
+}
+
 constexpr int kProbeCount = 3;
 const char* const kProbes[kProbeCount] = {"win32_startup_probe.exe", "win32_plain_probe.exe",
                                           "win32_bare_probe.exe"};
@@ -77,6 +109,8 @@ struct Session {
   std::string error;          // why nothing could be measured
   std::string plain_refusal;  // why the plain floor is no fair one; empty when it is
   std::vector<double> seconds[kProbeCount];
+  std::vector<double> help_seconds[2];  // the help window's load, the plain EDIT's fill
+  double longest_gap = 0;               // of the help window's loads, in seconds
   fs::path prefix;
 
   Session() {
@@ -84,7 +118,7 @@ struct Session {
       error = "Wine is not installed (wine, wineboot, wineserver)";
       return;
     }
-    for (const char* probe : kProbes) {
+    for (const char* probe : {kProbes[0], kProbes[1], kProbes[2], "win32_help_probe.exe"}) {
       if (!fs::exists(bin_dir() / "bench" / probe)) {
         error = (bin_dir() / "bench" / probe).string() +
                 " is missing: build the windows-cross preset, or set VSM_WIN32_BIN";
@@ -150,6 +184,32 @@ struct Session {
         }
       }
     }
+    if (error.empty()) measure_help(folder);
+  }
+
+  // The help window's load and its floor in turn, the order swapped every round.
+  void measure_help(const fs::path& folder) {
+    const fs::path help = folder / "HELP";
+    fs::create_directories(help);
+    fs::copy_file(bin_dir() / "bench" / "win32_help_probe.exe", help / "win32_help_probe.exe");
+    write_help_file(help / kHelpFileName);
+    const char* const modes[2] = {"load", "plain"};
+    for (int round = 0; round < kHelpRounds && error.empty(); ++round) {
+      for (int k = 0; k < 2 && error.empty(); ++k) {
+        const int which = (round + k) % 2;
+        fs::remove(help / "SECONDS.TXT");
+        const int status = run({"wine", "C:\\VSMBENCH\\HELP\\win32_help_probe.exe", modes[which],
+                                "C:\\VSMBENCH\\HELP\\SECONDS.TXT"});
+        const auto [s, gap] = read_seconds(help / "SECONDS.TXT");
+        if (status != 0 || s < 0) {
+          error = std::string("win32_help_probe.exe ") + modes[which] + " failed (exit status " +
+                  std::to_string(status) + "): the box did not take the whole file";
+        } else {
+          help_seconds[which].push_back(s);
+          if (which == 0) longest_gap = std::max(longest_gap, gap);
+        }
+      }
+    }
   }
   ~Session() {
     if (prefix.empty()) return;
@@ -183,6 +243,20 @@ void BM_Win32StartupToMainWindowPainted(benchmark::State& state) { report(state,
 void BM_Win32StartupPlainWindow(benchmark::State& state) { report(state, 1); }
 void BM_Win32StartupBareDialog(benchmark::State& state) { report(state, 2); }
 
+void report_help(benchmark::State& state, int which) {
+  Session& s = session();
+  if (!s.error.empty()) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : state) state.SetIterationTime(s.help_seconds[which][i++]);
+  if (which == 0) state.counters["longest_gap_ms"] = s.longest_gap * 1000;
+}
+
+void BM_Win32HelpWindowLoad(benchmark::State& state) { report_help(state, 0); }
+void BM_Win32PlainEditSetWindowText(benchmark::State& state) { report_help(state, 1); }
+
 }  // namespace
 
 BENCHMARK(BM_Win32StartupToMainWindowPainted)
@@ -196,6 +270,15 @@ BENCHMARK(BM_Win32StartupPlainWindow)
 BENCHMARK(BM_Win32StartupBareDialog)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kRounds)
+    ->UseManualTime();
+
+BENCHMARK(BM_Win32HelpWindowLoad)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kHelpRounds)
+    ->UseManualTime();
+BENCHMARK(BM_Win32PlainEditSetWindowText)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kHelpRounds)
     ->UseManualTime();
 
 int main(int argc, char** argv) {
@@ -213,7 +296,9 @@ int main(int argc, char** argv) {
         "BM_Win32StartupPlainWindow/iterations:20/manual_time", 1.2,
         [] { return the_session() ? the_session()->plain_refusal : std::string(); }},
        {"BM_Win32StartupToMainWindowPainted/iterations:20/manual_time",
-        "BM_Win32StartupBareDialog/iterations:20/manual_time", 0}});
+        "BM_Win32StartupBareDialog/iterations:20/manual_time", 0},
+       {"BM_Win32HelpWindowLoad/iterations:3/manual_time",
+        "BM_Win32PlainEditSetWindowText/iterations:3/manual_time", 1.2}});
   // Without Wine or the probes there was nothing to measure: said above, not a failure.
   const bool skipped = the_session() && !the_session()->error.empty();
   the_session().reset();

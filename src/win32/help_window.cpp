@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "win32/convert.h"
 #include "win32/placement.h"
 #include "window/tables.h"
@@ -12,6 +14,9 @@ namespace {
 constexpr DWORD kHelpStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
 constexpr ULONGLONG kEventsEveryMs = 10;
 constexpr UINT_PTR kSubclassId = 0x5648;
+// The box takes held-back pieces once they make a quarter of its text, or 64 K characters.
+constexpr std::size_t kFillShare = 4;
+constexpr std::size_t kFillAtLeast = 64 * 1024;
 
 // The box hands Tab and Enter to the dialog: Tab moves on, Enter presses the close button;
 // Ctrl+Enter still breaks the line.
@@ -29,7 +34,36 @@ LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR
   return ::DefSubclassProc(box, message, wp, lp);
 }
 
+std::function<void(HWND)>& piece_hook() {
+  static std::function<void(HWND)> hook;
+  return hook;
+}
+
+HCURSOR wait_cursor() { return ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)); }
+
+bool is_input(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_IME_CHAR;
+}
+
+// The keys and clicks waiting in the thread's queue, posted or from the devices, are thrown
+// away; everything else stays for the loop.
+void drop_input() {
+  const UINT ranges[][2] = {{WM_KEYFIRST, WM_KEYLAST},
+                            {WM_MOUSEFIRST, WM_MOUSELAST},
+                            {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+                            {WM_IME_CHAR, WM_IME_CHAR}};
+  MSG m;
+  for (const auto& r : ranges) {
+    while (::PeekMessageW(&m, nullptr, r[0], r[1], PM_REMOVE)) {
+    }
+  }
+}
+
 }  // namespace
+
+void set_help_piece_hook(std::function<void(HWND help)> hook) { piece_hook() = std::move(hook); }
 
 HelpWindow::HelpWindow(HWND owner) : owner_(owner) {
   hwnd_ = create_dialog(FRM_HELP, kHelpStyle, owner, dialog_proc, reinterpret_cast<LPARAM>(this));
@@ -75,9 +109,12 @@ INT_PTR CALLBACK HelpWindow::dialog_proc(HWND window, UINT message, WPARAM wp, L
 }
 
 void HelpWindow::run() {
+  // Disabling the owner takes the keyboard from its control, and getting the activation back
+  // does not always return it: the control is given it again once the help is closed.
+  HWND focus_before = ::GetFocus();
   const bool owner_was_enabled = owner_ != nullptr && !::EnableWindow(owner_, FALSE);
   open_ = true;
-  help_load(*this);
+  load();
   ::ShowWindow(hwnd_, SW_SHOW);
   ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(text_), TRUE);
   // Focus by the dialog selects the whole text; the caret belongs at the start.
@@ -98,8 +135,13 @@ void HelpWindow::run() {
   }
   if (open_) close();
   if (owner_was_enabled) ::EnableWindow(owner_, TRUE);
+  if (owner_ != nullptr && focus_before != nullptr && ::IsChild(owner_, focus_before)) {
+    ::SendMessageW(owner_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus_before), TRUE);
+  }
   if (quit_) ::PostQuitMessage(quit_code_);  // for the loop underneath
 }
+
+void HelpWindow::load() { help_load(*this); }
 
 void HelpWindow::close() {
   if (!open_) return;
@@ -112,36 +154,57 @@ void HelpWindow::close() {
 void HelpWindow::clear_text() {
   ::SendMessageW(text_, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
   ::SetWindowTextW(text_, L"");
+  held_.clear();
+  in_box_ = 0;
   next_events_ = ::GetTickCount64() + kEventsEveryMs;
 }
 
 void HelpWindow::append_text(const std::string& cp932) {
-  if (cp932.empty()) return;
-  const std::wstring piece = wide_shown(cp932);
-  const auto end = static_cast<WPARAM>(::GetWindowTextLengthW(text_));
-  ::SendMessageW(text_, EM_SETSEL, end, static_cast<LPARAM>(end));
-  ::SendMessageW(text_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+  held_ += wide_shown(cp932);
+  // Each change costs the EDIT time that grows with its whole text, not only with the piece:
+  // pieces of one size cost half as much again as one SetWindowTextW of a 10 MB file. Held
+  // back until they make a quarter of what the box holds, they cost a few tenths more.
+  if (held_.size() >= std::max(in_box_ / kFillShare, kFillAtLeast)) fill();
+}
+
+void HelpWindow::fill() {
+  if (held_.empty()) return;
+  ::SendMessageW(text_, EM_SETSEL, static_cast<WPARAM>(in_box_), static_cast<LPARAM>(in_box_));
+  ::SendMessageW(text_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(held_.c_str()));
+  in_box_ += held_.size();
+  held_.clear();
+  if (piece_hook()) piece_hook()(hwnd_);
 }
 
 bool HelpWindow::events_due() const { return ::GetTickCount64() >= next_events_; }
 
 void HelpWindow::run_events() {
-  // User input waits: neither window takes any while the text is on its way.
+  // Neither window takes input while the text is on its way: keys and clicks, posted or
+  // typed, are dropped; painting and the rest go on.
   MSG m;
-  while (::PeekMessageW(&m, nullptr, 0, 0,
-                        PM_REMOVE | PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE)) {
+  while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) {
       quit_ = true;
       quit_code_ = static_cast<int>(m.wParam);
       break;
     }
-    ::TranslateMessage(&m);
+    if (is_input(m.message)) continue;
     ::DispatchMessageW(&m);
   }
+  // A mouse message on its way out sets the cursor of the window under it.
+  ::SetCursor(wait_cursor());
   next_events_ = ::GetTickCount64() + kEventsEveryMs;
 }
 
+void HelpWindow::load_started() { cursor_before_ = ::SetCursor(wait_cursor()); }
+
+void HelpWindow::load_ended() {
+  drop_input();
+  ::SetCursor(cursor_before_);
+}
+
 void HelpWindow::text_done() {
+  fill();
   ::SendMessageW(text_, EM_EMPTYUNDOBUFFER, 0, 0);
   ::SendMessageW(text_, EM_SETSEL, 0, 0);
   ::SendMessageW(text_, EM_SCROLLCARET, 0, 0);

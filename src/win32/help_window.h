@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "win32/builder.h"
 #include "window/logic.h"
@@ -21,6 +23,8 @@ class HelpWindow final : public HelpForm {
   // Loads the help text, shows the window and returns once it is closed; the owner takes no
   // input meanwhile.
   void run();
+  // Fills the box from the help file as run() does before the window shows.
+  void load();
   HWND hwnd() const { return hwnd_; }
 
   void clear_text() override;
@@ -28,19 +32,30 @@ class HelpWindow final : public HelpForm {
   bool events_due() const override;
   void run_events() override;
   void text_done() override;
+  void load_started() override;
+  void load_ended() override;
 
  private:
   static INT_PTR CALLBACK dialog_proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
   void close();
+  // Puts the pieces held back into the box.
+  void fill();
 
   HWND owner_;
   HWND hwnd_ = nullptr;
   HWND text_ = nullptr;
   std::unique_ptr<BuiltForm> built_;
   ULONGLONG next_events_ = 0;
+  HCURSOR cursor_before_ = nullptr;
+  std::wstring held_;       // pieces not yet in the box
+  std::size_t in_box_ = 0;  // characters the box holds
   bool open_ = false;
   bool quit_ = false;
   int quit_code_ = 0;
 };
+
+// For tests: runs on the window's thread after each piece of text is in the box, during the
+// load; nullptr for none.
+void set_help_piece_hook(std::function<void(HWND help)> hook);
 
 }  // namespace ui::win32

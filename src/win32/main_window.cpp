@@ -1,5 +1,7 @@
 #include "win32/main_window.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -81,6 +83,11 @@ INT_PTR CALLBACK MainWindow::dialog_proc(HWND window, UINT message, WPARAM wp, L
     ::SetWindowLongPtrW(window, DWLP_USER, lp);
     self->hwnd_ = window;
     self->built_ = std::make_unique<BuiltForm>(FRM_MAIN, window);
+    for (const BuiltControl& c : self->built_->controls()) {
+      if (c.def->kind == Kind::Button) {
+        ::SetWindowSubclass(c.hwnd, button_proc, 0, reinterpret_cast<DWORD_PTR>(self));
+      }
+    }
     // The first tab stop takes the focus, as the dialog would give it.
     ::SetFocus(::GetNextDlgTabItem(window, nullptr, FALSE));
     return FALSE;
@@ -237,9 +244,32 @@ FileChoice MainWindow::ask_file(const FileRequest& request) {
   return open_file_dialog(hwnd_, request);
 }
 
+LRESULT CALLBACK MainWindow::button_proc(HWND button, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                         DWORD_PTR self) {
+  auto* window = reinterpret_cast<MainWindow*>(self);
+  if (message == WM_SETFOCUS) {
+    window->pressed_button_ = button;
+    window->focus_before_press_ = reinterpret_cast<HWND>(wp);
+  } else if (message == WM_KEYDOWN || message == WM_KILLFOCUS) {
+    window->pressed_button_ = nullptr;  // the keyboard was on the button itself
+  } else if (message == WM_NCDESTROY) {
+    ::RemoveWindowSubclass(button, button_proc, 0);
+  }
+  return ::DefSubclassProc(button, message, wp, lp);
+}
+
 void MainWindow::show_help() {
-  HelpWindow help(hwnd_);
-  help.run();
+  // An access key or a click gives the keyboard to the button it presses; once the help is
+  // closed it goes back to the control the user was on.
+  HWND back = ::GetFocus();
+  if (back == pressed_button_ && focus_before_press_ != nullptr) back = focus_before_press_;
+  {
+    HelpWindow help(hwnd_);
+    help.run();
+  }
+  if (::IsChild(hwnd_, back)) {
+    ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(back), TRUE);
+  }
 }
 
 int run_message_loop(HWND dialog) {

@@ -54,6 +54,11 @@ class MainWindow final : public Form {
   HICON small_icon_ = nullptr;
   HICON big_icon_ = nullptr;
   std::function<void()> end_;
+  // A button that took the keyboard by a press (its access key, a click), and where from.
+  HWND pressed_button_ = nullptr;
+  HWND focus_before_press_ = nullptr;
+  static LRESULT CALLBACK button_proc(HWND button, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
+                                      DWORD_PTR self);
 };
 
 // Runs the thread's messages through the dialog manager of `dialog` until WM_QUIT; its code.

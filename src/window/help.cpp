@@ -48,6 +48,9 @@ void help_load(HelpForm& form) {
   // A long file goes into the box in pieces, with the pending events let run between them, so
   // no single step keeps the window system waiting.
   constexpr std::size_t kPieceBytes = 128 * 1024;
+  // What the user types while waiting was meant for no text of the help, nor for the main
+  // window: an Enter would close the help the moment it shows.
+  form.load_started();
   form.clear_text();
   // Without a program folder the name alone would be looked up in the current directory.
   if (app_dir.empty()) {
@@ -55,6 +58,7 @@ void help_load(HelpForm& form) {
         with_crlf(jp(u8"このプログラムのフォルダの名前に\n扱えない文字が含まれているため、\n"
                      u8"ヘルプファイルを開けません。")));
     form.text_done();
+    form.load_ended();
     return;
   }
   const std::string path = app_dir + kHelpFileName;
@@ -66,6 +70,7 @@ void help_load(HelpForm& form) {
   });
   form.append_text(rest);
   form.text_done();
+  form.load_ended();
 }
 
 }  // namespace ui
