@@ -37,6 +37,8 @@ class RecordingHelp final : public ui::HelpForm {
     asked = 0;
   }
   void text_done() override { log.push_back("done"); }
+  void load_started() override { log.push_back("wait"); }
+  void load_ended() override { log.push_back("waited"); }
 
   std::string text() const {
     std::string all;
@@ -79,8 +81,12 @@ TEST_P(HelpText, EveryLineIsFollowedByALineBreak) {
   EXPECT_EQ(taken + rest, GetParam().text);
   ui::help_load(form);
   EXPECT_EQ(form.text(), GetParam().text);
-  EXPECT_EQ(form.log.front(), "clear");
-  EXPECT_EQ(form.log.back(), "done");
+  // The wait is shown before anything else and ends after everything.
+  ASSERT_GE(form.log.size(), 4u);
+  EXPECT_EQ(form.log[0], "wait");
+  EXPECT_EQ(form.log[1], "clear");
+  EXPECT_EQ(form.log[form.log.size() - 2], "done");
+  EXPECT_EQ(form.log.back(), "waited");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +174,7 @@ TEST_F(HelpLoad, WithoutAProgramFolderNoFileOfTheCurrentDirectoryIsShown) {
   EXPECT_EQ(form.text().find("current directory"), std::string::npos);
   EXPECT_NE(form.text().find(sj(u8"ヘルプファイルを開けません。")), std::string::npos)
       << platform::cp932_to_utf8_shown(form.text());
-  EXPECT_EQ(form.log.back(), "done");
+  EXPECT_EQ(form.log.back(), "waited");
 }
 
 }  // namespace

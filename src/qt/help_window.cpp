@@ -1,5 +1,6 @@
 #include "qt/help_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -66,6 +67,10 @@ void HelpWindow::run_events() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   pump_.ran();
 }
+
+void HelpWindow::load_started() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void HelpWindow::load_ended() { QApplication::restoreOverrideCursor(); }
 
 void HelpWindow::text_done() {
   txt_help_->document()->setUndoRedoEnabled(true);

@@ -27,6 +27,8 @@ class HelpWindow final : public QDialog, public HelpForm {
   bool events_due() const override;
   void run_events() override;
   void text_done() override;
+  void load_started() override;
+  void load_ended() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -115,6 +115,16 @@ TEST_F(HelpWindowTest, OpensAtItsFixedPlace) {
   EXPECT_EQ(help.pos(), origin + QPoint(254, 122));
 }
 
+TEST_F(HelpWindowTest, TheWaitCursorShowsWhileTheTextLoads) {
+  start();
+  ui::HelpWindow help(&*window);
+  help.load_started();
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  help.load_ended();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(HelpWindowTest, RunningTheEventsLetsWhatWaitsRunAndTheNextRunWaitsItsTurn) {
   start();
   ui::HelpWindow help(&*window);
