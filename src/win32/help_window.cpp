@@ -12,7 +12,6 @@ namespace ui::win32 {
 namespace {
 
 constexpr DWORD kHelpStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
-constexpr ULONGLONG kEventsEveryMs = 10;
 constexpr UINT_PTR kSubclassId = 0x5648;
 // The box takes held-back pieces once they make a quarter of its text, or 64 K characters.
 constexpr std::size_t kFillShare = 4;
@@ -156,7 +155,7 @@ void HelpWindow::clear_text() {
   ::SetWindowTextW(text_, L"");
   held_.clear();
   in_box_ = 0;
-  next_events_ = ::GetTickCount64() + kEventsEveryMs;
+  pump_ = EventPump();
 }
 
 void HelpWindow::append_text(const std::string& cp932) {
@@ -176,7 +175,7 @@ void HelpWindow::fill() {
   if (piece_hook()) piece_hook()(hwnd_);
 }
 
-bool HelpWindow::events_due() const { return ::GetTickCount64() >= next_events_; }
+bool HelpWindow::events_due() const { return pump_.due(); }
 
 void HelpWindow::run_events() {
   // Neither window takes input while the text is on its way: keys and clicks, posted or
@@ -193,7 +192,7 @@ void HelpWindow::run_events() {
   }
   // A mouse message on its way out sets the cursor of the window under it.
   ::SetCursor(wait_cursor());
-  next_events_ = ::GetTickCount64() + kEventsEveryMs;
+  pump_.ran();
 }
 
 void HelpWindow::load_started() { cursor_before_ = ::SetCursor(wait_cursor()); }

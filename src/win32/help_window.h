@@ -9,6 +9,7 @@
 #include <string>
 
 #include "win32/builder.h"
+#include "window/event_pump.h"
 #include "window/logic.h"
 
 namespace ui::win32 {
@@ -45,7 +46,7 @@ class HelpWindow final : public HelpForm {
   HWND hwnd_ = nullptr;
   HWND text_ = nullptr;
   std::unique_ptr<BuiltForm> built_;
-  ULONGLONG next_events_ = 0;
+  EventPump pump_;
   HCURSOR cursor_before_ = nullptr;
   std::wstring held_;       // pieces not yet in the box
   std::size_t in_box_ = 0;  // characters the box holds
