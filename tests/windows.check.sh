@@ -108,14 +108,14 @@ check "  ... and it is the very file in the zip" \
 
 echo "--- core tests"
 check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1
-check "windows_tests.exe" wine "$bin/tests/windows/windows_tests.exe" --gtest_brief=1
+check "windows_tests.exe" wine "$bin/tests/win32/windows_tests.exe" --gtest_brief=1
 
 echo "--- the native windows"
 check "window_tests.exe at 96 DPI" env VSM_EXPECT_DPI=96 \
-  wine "$bin/tests/windows/window_tests.exe" --gtest_brief=1
+  wine "$bin/tests/win32/window_tests.exe" --gtest_brief=1
 dpi 144
 check "window_tests.exe at 144 DPI" env VSM_EXPECT_DPI=144 \
-  wine "$bin/tests/windows/window_tests.exe" --gtest_brief=1
+  wine "$bin/tests/win32/window_tests.exe" --gtest_brief=1
 dpi 96
 
 # A Linux run for the same settings: its script is what every Windows run must write.
@@ -140,7 +140,7 @@ if command -v Xvfb >/dev/null; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
   input_method_tests() {
-    wine "$bin/tests/windows/window_tests.exe" --gtest_brief=1 \
+    wine "$bin/tests/win32/window_tests.exe" --gtest_brief=1 \
       --gtest_filter='InputTest.*:*AsciiBoxTest*' >"$work/x11.out" 2>&1
     local rc=$?
     tr -d '\r' <"$work/x11.out" | grep -E 'FAILED|SKIPPED|PASSED' | sed 's/^/     /'
@@ -162,7 +162,7 @@ mkdir -p "$gui" "$drive_c/NIFTGUI"
 : >"$drive_c/NIFTGUI/nifterm.exe"
 cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$gui/"
 printf 'NIFTERM = C:\\NIFTGUI\\\r\n' >"$gui/TALVENKO.INI"
-drive() { wine "$bin/tests/windows/drive.exe" 'C:\VSMGUI\velmora.exe' "$@" >"$work/drive.out" 2>&1 ||
+drive() { wine "$bin/tests/win32/drive.exe" 'C:\VSMGUI\velmora.exe' "$@" >"$work/drive.out" 2>&1 ||
   { cat "$work/drive.out"; return 1; }; }
 check "tick conferences 1 and 3, type the ID and password, Alt+G, the message, Alt+X" drive \
   focus=txt_script key=TAB*4 'focus=chk_news(1)' key=SPACE key=TAB*2 'focus=chk_news(3)' \
@@ -192,7 +192,7 @@ check "a second start shows every choice again" drive "${restored[@]}"
 echo "--- a program in a drive's root"
 mkdir "$work/xroot"
 ln -s "$work/xroot" "$WINEPREFIX/dosdevices/x:"
-cp "$bin/tests/windows/paths_probe.exe" "$work/xroot/"
+cp "$bin/tests/win32/paths_probe.exe" "$work/xroot/"
 probe 'X:\paths_probe.exe'
 check "the platform reports X:\\ itself" grep -qx 'executable_dir=X:\\' "$work/probe.out"
 check "app_dir is exactly X:\\" grep -qx 'app_dir=X:\\' "$work/probe.out"
@@ -217,7 +217,7 @@ MAINICHI = ABCDEF
 ZAURUS = pqrs
 SCRIPTNAME = ソ表'
 mkdir -p "$drive_c/VSM/表"
-cp "$bin/tests/windows/paths_probe.exe" "$drive_c/VSM/表/"
+cp "$bin/tests/win32/paths_probe.exe" "$drive_c/VSM/表/"
 probe 'C:\VSM\表\paths_probe.exe'
 check "a program in C:\\VSM\\表 has that directory" grep -qx 'executable_dir=C:\\VSM\\表' "$work/probe.out"
 check "  ... and app_dir C:\\VSM\\表\\" grep -qx 'app_dir=C:\\VSM\\表\\' "$work/probe.out"
@@ -251,7 +251,7 @@ check "  ... and the script written" same_bytes "$upper/osterlin.lsc" "$expected
 
 cp "$upper/osterlin.lsc" "$work/old.lsc"
 printf 'NEWSDATA02 =  1\r\n' >>"$prog2/TALVENKO.INI"
-wine "$bin/tests/windows/holder.exe" 'C:\UPPER\osterlin.lsc' 'C:\UPPER\held' 3 &
+wine "$bin/tests/win32/holder.exe" 'C:\UPPER\osterlin.lsc' 'C:\UPPER\held' 3 &
 holder=$!
 for _ in $(seq 100); do [ -e "$upper/held" ] && break; sleep 0.05; done
 rc=0
@@ -289,7 +289,7 @@ mkdir -p "$prog3" "$short_dir"
 : >"$short_dir/nifterm.exe"
 printf 'another script\r\n' >"$short_dir/osterlinlongname.lsc"
 cp "$short_dir/osterlinlongname.lsc" "$work/long.lsc"
-wine "$bin/tests/windows/short_name.exe" 'C:\SHORT\osterlinlongname.lsc' >"$work/alias.raw" || true
+wine "$bin/tests/win32/short_name.exe" 'C:\SHORT\osterlinlongname.lsc' >"$work/alias.raw" || true
 alias=$(tr -d '\r' <"$work/alias.raw")
 check "Wine gives osterlinlongname.lsc the short name $alias" \
   test -n "$alias" -a "$alias" != osterlinlongname.lsc
@@ -346,7 +346,7 @@ deep_rel+="/café"
 deep_unix="$drive_c/$deep_rel"
 deep_win="C:\\${deep_rel//\//\\}"
 mkdir -p "$deep_unix"
-cp "$bin/tests/windows/paths_probe.exe" "$deep_unix/"
+cp "$bin/tests/win32/paths_probe.exe" "$deep_unix/"
 probe "$deep_win\\paths_probe.exe"
 short_dir_line=$(grep '^executable_dir=' "$work/probe.out" || true)
 check "a program in C:\\DEEP\\...\\café (${#deep_win} characters) is told its short path" \

@@ -2,7 +2,7 @@
 # Pictures of the native windows under Wine on a virtual display, for a look at the layout: the
 # main window, the help window and a message box at 96 and 144 DPI, with Wine's own visual style
 # ("Light", name-DPI.png) and without one (name-DPI-classic.png).
-#   bash tests/windows/screenshots.sh [OUTDIR]     (default build/windows-cross/screenshots)
+#   bash tests/win32/screenshots.sh [OUTDIR]     (default build/windows-cross/screenshots)
 # Needs the windows-cross build, Xvfb, ImageMagick's import, the IPA fonts and fonts-wine.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -66,7 +66,7 @@ for run in 96 144 96-classic 144-classic; do
 
   cd "$work"
   rm -f ./*.ready ./*.go
-  wine "$bin/tests/windows/drive.exe" 'C:\SHOT\velmora.exe' sync=main alt=H sync=help \
+  wine "$bin/tests/win32/drive.exe" 'C:\SHOT\velmora.exe' sync=main alt=H sync=help \
     key=RETURN alt=G sync=message message=スクリプトは正常に作成されました alt=X exit \
     >"$work/drive-$run.out" 2>&1 &
   driver=$!
