@@ -107,18 +107,6 @@ QWidget* make_widget(const ControlDef& c, QWidget* parent) {
   return nullptr;
 }
 
-bool takes_focus(const ControlDef& c) {
-  switch (c.kind) {
-    case Kind::TextBox:
-    case Kind::MultiLineTextBox:
-    case Kind::CheckBox:
-    case Kind::OptionButton:
-    case Kind::Button:
-      return c.visible && !c.disabled;
-    default:
-      return false;
-  }
-}
 
 // An option group is one tab stop: the selected button; the arrow keys move within it.
 void keep_one_tab_stop(QWidget* container) {
@@ -186,7 +174,7 @@ void build_form(const FormDef& form, QWidget* window) {
     if (!c.visible) w->setVisible(false);
     w->setAccessibleName(accessible_name(form, c));
     if (c.kind == Kind::Frame) containers[name] = w;
-    if (takes_focus(c)) {
+    if (takes_keyboard_focus(c)) {
       tab_stops.emplace_back(c.tab_index, w);
     } else if (c.kind != Kind::Frame && c.kind != Kind::Label && c.kind != Kind::Picture) {
       w->setFocusPolicy(Qt::NoFocus);
