@@ -107,7 +107,6 @@ QWidget* make_widget(const ControlDef& c, QWidget* parent) {
   return nullptr;
 }
 
-
 // An option group is one tab stop: the selected button; the arrow keys move within it.
 void keep_one_tab_stop(QWidget* container) {
   for (auto* b : container->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
