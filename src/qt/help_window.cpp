@@ -63,14 +63,51 @@ void HelpWindow::append_text(const std::string& cp932) {
 bool HelpWindow::events_due() const { return pump_.due(); }
 
 void HelpWindow::run_events() {
-  // User input waits: the main window takes none while the help window is on its way.
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Painting and timers go on; the keys and clicks of the wait reach the dropper.
+  QCoreApplication::processEvents();
   pump_.ran();
 }
 
-void HelpWindow::load_started() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+namespace {
 
-void HelpWindow::load_ended() { QApplication::restoreOverrideCursor(); }
+// Takes the keys, clicks and input-method text that come while the help text loads, so that
+// none lands in either window once it is in.
+class InputDropper final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::InputMethod:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace
+
+void HelpWindow::load_started() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  dropper_ = std::make_unique<InputDropper>();
+  qApp->installEventFilter(dropper_.get());
+}
+
+void HelpWindow::load_ended() {
+  // What the window system still holds of the wait is handed out, and dropped, first.
+  QCoreApplication::processEvents();
+  dropper_.reset();
+  QApplication::restoreOverrideCursor();
+}
 
 void HelpWindow::text_done() {
   txt_help_->document()->setUndoRedoEnabled(true);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QTextCursor>
+#include <memory>
 #include <string>
 
 #include "window/event_pump.h"
@@ -42,6 +43,7 @@ class HelpWindow final : public QDialog, public HelpForm {
   QPushButton* cmd_close_;
   QTextCursor end_;
   EventPump pump_;
+  std::unique_ptr<QObject> dropper_;  // while the text loads
 };
 
 }  // namespace ui

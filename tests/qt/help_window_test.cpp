@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -115,14 +117,31 @@ TEST_F(HelpWindowTest, OpensAtItsFixedPlace) {
   EXPECT_EQ(help.pos(), origin + QPoint(254, 122));
 }
 
-TEST_F(HelpWindowTest, TheWaitCursorShowsWhileTheTextLoads) {
+TEST_F(HelpWindowTest, WhileTheTextLoadsTheWaitShowsAndWhatIsTypedIsDropped) {
   start();
+  QLineEdit* id = window->findChild<QLineEdit*>("txt_id");
+  id->setText("");
+  id->setFocus();
+  const auto type_a = [&] {  // a key for the main window, queued as one typed meanwhile
+    QCoreApplication::postEvent(id,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+  };
   ui::HelpWindow help(&*window);
   help.load_started();
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  type_a();
+  QTest::keyClick(id, Qt::Key_B);  // and one handed over at once
+  help.run_events();               // a pass of the events in the middle of the load
+  type_a();                        // and one still queued when the load ends
   help.load_ended();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(id->text(), "");
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // After the load the keyboard is the user's again.
+  type_a();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(id->text(), "a");
 }
 
 TEST_F(HelpWindowTest, RunningTheEventsLetsWhatWaitsRunAndTheNextRunWaitsItsTurn) {
