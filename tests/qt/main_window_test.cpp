@@ -186,18 +186,9 @@ void edit(QLineEdit* box, Way way, const QString& text) {
       QGuiApplication::clipboard()->setText(text);
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
       break;
-    case Way::Drop: {
-      QMimeData data;
-      data.setText(text);
-      const QPoint at = box->rect().center();
-      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &enter);
-      QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &move);
-      QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(box, &drop);
+    case Way::Drop:
+      test::drop_text(box, text);
       break;
-    }
   }
 }
 

@@ -4,8 +4,10 @@
 // scripted answers for the file dialog.
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -49,6 +51,19 @@ inline void type_text(QWidget* w, const QString& text) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(w, &release);
   }
+}
+
+// Drags `text` onto the middle of `w` and drops it there, as from another program.
+inline void drop_text(QWidget* w, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  const QPoint at = w->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &drop);
 }
 
 // Runs `act` on the modal window once it is open, from inside its event loop, then closes the
