@@ -159,7 +159,10 @@ TEST_F(HelpLoad, AMissingFileIsToldAsMissingAndAnUnreadableOneWithItsReason) {
   EXPECT_EQ(text.rfind(sj(u8"ヘルプファイル「") + path + sj(u8"」を読み込めませんでした。\r\n"), 0),
             0u)
       << platform::cp932_to_utf8_shown(text);
-  EXPECT_NE(text.find(test::reason_words(&platform::ErrorCodes::access_denied)), std::string::npos);
+  EXPECT_NE(
+      text.find(test::reason_words(&platform::ErrorCodes::access_denied, platform::Access::read)),
+      std::string::npos)
+      << platform::cp932_to_utf8_shown(text);
   EXPECT_TRUE(messages.empty());
 }
 

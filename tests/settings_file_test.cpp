@@ -138,44 +138,184 @@ TEST_F(SettingsFileTest, LineEndsOfEveryKindAreAccepted) {
   EXPECT_EQ(Settings.script_name, "last");
 }
 
-TEST_F(SettingsFileTest, AFileMarkedAsUtf8IsReadAsTypedAndSavedBackInCp932) {
-  Settings.nifty_password = "kept";
-  // As an editor saves it in "UTF-8 with BOM": every text in UTF-8, the mark first.
-  std::string file = "\xEF\xBB\xBFMN150 = 1\r\n";
-  file += reinterpret_cast<const char*>(u8"NIFTERM = C:\\ソフト\\表計算\\\r\n");
-  file += reinterpret_cast<const char*>(u8"SCRIPTNAME = ｽｸﾘﾌﾟﾄ\r\n");
+// UTF-8 source text as UTF-16 code units.
+std::u16string utf16(std::string_view utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t code = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+    i += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+std::string utf16_bytes(std::u16string_view units, bool little) {
+  std::string out;
+  for (char16_t u : units) {
+    const char high = static_cast<char>(u >> 8);
+    const char low = static_cast<char>(u & 0xFF);
+    out += little ? low : high;
+    out += little ? high : low;
+  }
+  return out;
+}
+
+std::string u8s(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// How editors save a file: the mark (if any) and the text's bytes.
+struct EditorForm {
+  const char* name;
+  std::string (*encode)(std::string_view utf8);
+  std::string broken_line;  // a line that is no text of that form, or empty where none can be
+};
+
+void PrintTo(const EditorForm& f, std::ostream* os) { *os << f.name; }
+
+class EditorFormTest : public SettingsFileTest, public ::testing::WithParamInterface<EditorForm> {};
+
+// The text of a settings file as a user types it in an editor, in UTF-8.
+std::string typed_file() {
+  std::string id = test::sj(u8"ＩＤ名");
+  std::string file = "MN150 = 1\r\n";
+  file += u8s(u8"NIFTERM = C:\\ニフティ\\ソフト表\\\r\n");
+  file += u8s(u8"SCRIPTNAME = 日報〜1\r\n");  // the JIS form of ～, as a Japanese Mac writes it
   file += "MIDOKUNUM = 7\r\n";
-  file += "MAINICHI = " +
-          platform::cp932_to_utf8([] {
-            std::string id = test::sj(u8"ＩＤ名");
-            return text_codec(id, 0);
-          }())
-              .value() +
-          "\r\n";
-  file += reinterpret_cast<const char*>(u8"ZAURUS = \u00e9t\u00e9\r\n");  // no CP932 form: kept
-  file +=
-      "SCRIPTTYPE = \xFF"
-      "1\r\n";  // no UTF-8 text: the field is kept
-  load(file);
+  file += "NEWSDATA03 = 1\r\n";
+  file += "MAINICHI = " + platform::cp932_to_utf8(text_codec(id, 0)).value() + "\r\n";
+  file += u8s(u8"ZAURUS = \u00e9t\u00e9\r\n");  // no CP932 form: the field keeps its value
+  return file;
+}
+
+TEST_P(EditorFormTest, IsReadAsTypedAndSavedBackInCp932) {
+  Settings.nifty_password = "kept";
+  load(GetParam().encode(typed_file()) + GetParam().broken_line);
   EXPECT_EQ(Settings.use_mn150, 1);
-  EXPECT_EQ(Settings.nifterm_dir, test::sj(u8"C:\\ソフト\\表計算\\"));
-  EXPECT_EQ(Settings.script_name, test::sj(u8"ｽｸﾘﾌﾟﾄ"));
+  EXPECT_EQ(Settings.nifterm_dir, test::sj(u8"C:\\ニフティ\\ソフト表\\"));
+  EXPECT_EQ(Settings.script_name, test::sj(u8"日報～1"));
   EXPECT_EQ(Settings.read_count, 7);
+  EXPECT_EQ(Settings.news_selected[3], 1);
   EXPECT_EQ(Settings.nifty_id, test::sj(u8"ＩＤ名"));
   EXPECT_EQ(Settings.nifty_password, "kept");
-  EXPECT_EQ(Settings.script_type, 0);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(Settings.script_type, 0);  // the broken line's field keeps its value
+  EXPECT_TRUE(messages.empty()) << platform::cp932_to_utf8_shown(messages.front());
   save_settings();
   const std::string saved = test::read_file(ini());
   EXPECT_EQ(saved.substr(0, 11), "MN150 = 1\r\n");
-  EXPECT_NE(saved.find("NIFTERM = " + test::sj(u8"C:\\ソフト\\表計算\\") + "\r\n"),
+  EXPECT_NE(saved.find("NIFTERM = " + test::sj(u8"C:\\ニフティ\\ソフト表\\") + "\r\n"),
             std::string::npos);
-  EXPECT_NE(saved.find("SCRIPTNAME = " + test::sj(u8"ｽｸﾘﾌﾟﾄ") + "\r\n"), std::string::npos);
-  // Without the mark, the same bytes are CP932 and the UTF-8 text is no key's business.
-  Settings = SettingsRecord{};
-  load(file.substr(3));
-  EXPECT_EQ(Settings.use_mn150, 1);
-  EXPECT_NE(Settings.script_name, test::sj(u8"ｽｸﾘﾌﾟﾄ"));
+  EXPECT_NE(saved.find("SCRIPTNAME = " + test::sj(u8"日報～1") + "\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, EditorFormTest,
+    ::testing::Values(EditorForm{"Utf8WithMark",
+                                 [](std::string_view t) { return "\xEF\xBB\xBF" + std::string(t); },
+                                 "SCRIPTTYPE = \xFF"
+                                 "1\r\n"},
+                      EditorForm{"Utf8WithoutMark",
+                                 [](std::string_view t) { return std::string(t); }, ""},
+                      EditorForm{"Utf16LittleEndian",
+                                 [](std::string_view t) {
+                                   return utf16_bytes(u"\uFEFF" + utf16(t) +
+                                                          u"SCRIPTTYPE = \xD800"
+                                                          u"1\r\n",
+                                                      true);
+                                 },
+                                 ""},
+                      EditorForm{"Utf16BigEndian",
+                                 [](std::string_view t) {
+                                   return utf16_bytes(u"\uFEFF" + utf16(t) +
+                                                          u"SCRIPTTYPE = \xDC00"
+                                                          u"1\r\n",
+                                                      false);
+                                 },
+                                 ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, TheProgramsOwnCp932FilesStayCp932) {
+  std::string kana_id = test::sj(u8"ﾃｱ");  // C3 A1: valid UTF-8 (á) as well
+  std::string kanji_id = test::sj(u8"ＩＤ名");
+  const std::string kana_code = text_codec(kana_id, 0);
+  const std::string kanji_code = text_codec(kanji_id, 0);
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string SettingsRecord::*field;
+    std::string expected;
+  } const cases[] = {
+      {"folder ending in 5C bytes", "NIFTERM = " + test::sj(u8"C:\\ソフト表\\"),
+       &SettingsRecord::nifterm_dir, test::sj(u8"C:\\ソフト表\\")},
+      {"half-width katakana", "SCRIPTNAME = " + test::sj(u8"ｽｸﾘﾌﾟﾄ"), &SettingsRecord::script_name,
+       test::sj(u8"ｽｸﾘﾌﾟﾄ")},
+      {"katakana that is also UTF-8", "SCRIPTNAME = " + test::sj(u8"ﾃｱ"),
+       &SettingsRecord::script_name, test::sj(u8"ﾃｱ")},
+      {"encoded katakana", "MAINICHI = " + kana_code, &SettingsRecord::nifty_id, test::sj(u8"ﾃｱ")},
+      {"encoded kanji", "MAINICHI = " + kanji_code, &SettingsRecord::nifty_id,
+       test::sj(u8"ＩＤ名")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings = SettingsRecord{};
+    load("MN150 = 1\r\n" + c.line + "\r\nMIDOKUNUM = 4\r\n");
+    EXPECT_EQ(Settings.*c.field, c.expected) << platform::cp932_to_utf8_shown(Settings.*c.field);
+    EXPECT_EQ(Settings.read_count, 4);
+    EXPECT_TRUE(messages.empty());
+  }
+}
+
+TEST_F(SettingsFileTest, AFileWithNothingOfOursIsKeptAndToldNeverReplaced) {
+  const std::string ascii = "MIDOKUNUM = 7\r\nSCRIPTNAME = mine\r\n";
+  struct Case {
+    const char* name;
+    std::string file;
+  } const cases[] = {
+      {"another program's file", "[Settings]\r\nWindowWidth=640\r\nRecent=C:\\a.txt\r\n"},
+      {"UTF-16 without its mark", utf16_bytes(utf16(ascii), true)},
+      {"UTF-32",
+       [&] {
+         std::string out;
+         for (char c : ascii) out += std::string(1, c) + std::string(3, '\0');
+         return "\xFF\xFE" + std::string(2, '\0') + out;
+       }()},
+      {"bytes of no text", std::string("\x00\x01\x02\xFF\x80\n\x00", 7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    Settings = SettingsRecord{};
+    load(c.file);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(
+        messages[0].rfind(test::sj(u8"設定ファイル「") + ini_path + test::sj(u8"」には、"), 0), 0u)
+        << platform::cp932_to_utf8_shown(messages[0]);
+    EXPECT_EQ(Settings, SettingsRecord{});
+    for (int press = 0; press < 2; ++press) {
+      save_settings();
+      ASSERT_EQ(messages.size(), 2u + static_cast<std::size_t>(press));
+      EXPECT_NE(messages.back().find(test::sj(u8"上書きせずにそのまま残します")),
+                std::string::npos);
+    }
+    EXPECT_EQ(test::read_file(ini()), c.file);
+  }
+  // A file with nothing in it loses nothing: it is read as empty, and saved over.
+  for (const std::string& empty :
+       {std::string(), std::string("\r\n  \r\n"), std::string("\xEF\xBB\xBF"),
+        std::string("\xFF\xFE\r\0\n\0", 6)}) {
+    messages.clear();
+    load(empty);
+    save_settings();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(test::read_file(ini()), kDefaultFile);
+  }
 }
 
 TEST_F(SettingsFileTest, AFileNamedInAnotherLetterCaseIsReadAndReplacedUnderItsName) {

@@ -32,20 +32,29 @@ inline std::string sj(const char8_t* utf8) { return platform::jp(utf8); }
 
 // The Japanese words the user reads for a reason, as each system's program words them; the
 // system's own words follow in brackets.
-inline std::string reason_words(int platform::ErrorCodes::*code) {
+// A read is told in a read's words: a folder is no file, a missing right is one to read.
+inline std::string reason_words(int platform::ErrorCodes::*code,
+                                platform::Access access = platform::Access::write) {
   using E = platform::ErrorCodes;
+  const bool read = access == platform::Access::read;
   const char8_t* words = u8"システムエラーが発生しました";
   if (code == &E::disk_full) words = u8"ディスクの空き容量が足りません";
   if (code == &E::io) words = u8"ディスクの読み書きに失敗しました";
   if (code == &E::access_denied) {
-    words = kWindows ? u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です"
-                     : u8"アクセスする権限がありません";
+    words = read ? u8"読み込む権限がありません"
+            : kWindows ? u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です"
+                       : u8"アクセスする権限がありません";
   }
   if (code == &E::read_only_file) words = u8"読み取り専用のファイルです";
   if (code == &E::in_use) words = u8"ほかのプログラムがファイルを使用中です";
-  if (code == &E::is_directory) words = u8"同じ名前のフォルダがあります";
+  if (code == &E::is_directory) {
+    words = read ? u8"ファイルではなくフォルダです" : u8"同じ名前のフォルダがあります";
+  }
   if (code == &E::name_too_long) words = u8"ファイル名またはパスが長すぎます";
-  return sj(u8"理由: ") + sj(words) + " (";
+  if (code == &E::not_regular) words = u8"通常のファイルではありません（装置やパイプなど）";
+  // The program's own codes have no words of the system's to follow.
+  const bool own = code == &E::not_regular || code == &E::too_large;
+  return sj(u8"理由: ") + sj(words) + (own ? "" : " (");
 }
 
 class TempDir {

@@ -76,15 +76,18 @@ std::string utf8_to_cp932_shown(std::string_view utf8) {
 
 namespace {
 
-const char8_t* reason_words(os::Reason reason) {
+const char8_t* reason_words(os::Reason reason, Access access) {
   using R = os::Reason;
+  const bool read = access == Access::read;
   switch (reason) {
     case R::disk_full:
       return u8"ディスクの空き容量が足りません";
     case R::access_denied:
-      return u8"アクセスする権限がありません";
+      return read ? u8"読み込む権限がありません" : u8"アクセスする権限がありません";
     case R::denied_or_in_use:
-      return u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です";
+      // A read that another program blocks is told as a sharing violation instead.
+      return read ? u8"読み込む権限がありません"
+                  : u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です";
     case R::in_use:
       return u8"ほかのプログラムがファイルを使用中です";
     case R::read_only_file:
@@ -102,9 +105,15 @@ const char8_t* reason_words(os::Reason reason) {
     case R::name_too_long:
       return u8"ファイル名またはパスが長すぎます";
     case R::is_directory:
-      return u8"同じ名前のフォルダがあります";
+      return read ? u8"ファイルではなくフォルダです" : u8"同じ名前のフォルダがあります";
     case R::other_file:
       return u8"別のファイルの短い名前（8.3 形式）と同じ名前です";
+    case R::not_regular:
+      return u8"通常のファイルではありません（装置やパイプなど）";
+    case R::too_large:
+      return u8"ファイルが大きすぎます";
+    case R::mount_point:
+      return u8"別の場所がマウントされているため、置き換えられません";
     case R::unknown:
       break;
   }
@@ -113,12 +122,13 @@ const char8_t* reason_words(os::Reason reason) {
 
 }  // namespace
 
-std::string describe_error(int error_code) {
-  std::string text = jp(reason_words(os::reason_of(error_code)));
-  const std::string words = os::system_words(error_code);
-  text += " (";
-  text += words.empty() ? "error " + std::to_string(error_code) : words;
-  text += ")";
+std::string describe_error(int error_code, Access access) {
+  std::string text = jp(reason_words(os::reason_of(error_code), access));
+  // A code that the system has no words for is told in the program's words alone: a bare
+  // number helps nobody.
+  if (const std::string words = os::system_words(error_code); !words.empty()) {
+    text += " (" + words + ")";
+  }
   return text;
 }
 
@@ -300,14 +310,14 @@ std::optional<std::string> written_utf8_to_cp932(std::string_view utf8) {
 }
 
 std::string file_failure_text(std::string_view what, const std::string& path,
-                              std::string_view failed, int error_code) {
+                              std::string_view failed, int error_code, Access access) {
   std::string text(what);
   text += jp(u8"「");
   text += path;
   text += jp(u8"」");
   text += failed;
   text += jp(u8"\n理由: ");
-  text += describe_error(error_code);
+  text += describe_error(error_code, access);
   return text;
 }
 
@@ -369,54 +379,178 @@ int detail::injected(fault::Call call) {
   return hit ? s.plan->error : 0;
 }
 
-// --- Reading by lines ---
+// --- Reading text files ---
 
-LineReader::LineReader(const std::string& path) {
-  if ((error_ = detail::injected(fault::Call::open_read)) != 0) return;
-  file_ = os::open_for_reading(path, error_);
-}
+namespace {
 
-LineReader::~LineReader() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+// A read that another process blocks for a moment (Windows: a sharing or lock violation) is
+// tried again this often and this far apart, as SQLite does, before it counts as failed.
+constexpr int kReadTries = 10;
+constexpr int kReadPauseMs = 25;
 
-bool LineReader::fill() {
-  if (file_ == nullptr) return false;
-  if (const int e = detail::injected(fault::Call::read); e != 0) {
-    error_ = e;
-    return false;
-  }
-  buf_.resize(64 * 1024);
-  const std::size_t n = std::fread(buf_.data(), 1, buf_.size(), file_);
-  if (n == 0 && std::ferror(file_)) error_ = detail::last_read_error();
-  buf_.resize(n);
-  pos_ = 0;
-  return n > 0;
-}
-
-bool LineReader::next(std::string& line) {
-  line.clear();
-  if (file_ == nullptr || error_ != 0) return false;
-  bool any = false;
-  for (;;) {
-    if (pos_ >= buf_.size() && !fill()) return any && error_ == 0;
-    any = true;
-    const char* start = buf_.data() + pos_;
-    const std::size_t left = buf_.size() - pos_;
-    const char* end = start;
-    const char* stop = start + left;
-    while (end != stop && *end != '\n' && *end != '\r') ++end;
-    line.append(start, end);
-    pos_ += static_cast<std::size_t>(end - start);
-    if (end == stop) continue;
-    ++pos_;
-    if (*end == '\r') {
-      // CR LF is one line end, even when the buffer ends between the two.
-      if (pos_ >= buf_.size()) fill();
-      if (pos_ < buf_.size() && buf_[pos_] == '\n') ++pos_;
+// 0 when the bytes are no UTF-8 or plain ASCII; otherwise the length of the longest multi-byte
+// sequence they hold.
+std::size_t utf8_longest_sequence(std::string_view bytes) {
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
     }
-    return error_ == 0;
+    // Lead bytes and the range of the first continuation byte that keeps the form shortest
+    // and outside the surrogates (RFC 3629).
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return 0;
+    }
+    if (bytes.size() - i < n) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(bytes[i + k]);
+      if (t < (k == 1 ? low : 0x80) || t > (k == 1 ? high : 0xBF)) return 0;
+    }
+    longest = std::max(longest, n);
+    i += n;
   }
+  return longest;
+}
+
+// A text that a person wrote elsewhere, as CP932: exact when every character converts, the
+// JIS forms taken as CP932's own; otherwise with "?" for each character that does not.
+std::string written_cp932(std::u16string text, bool& exact) {
+  for (char16_t& c : text) c = cp932_form(c);
+  if (auto whole = utf16_to_cp932(text)) {
+    exact = true;
+    return *whole;
+  }
+  exact = false;
+  return utf16_to_cp932_shown(text);
+}
+
+// Reads the whole of an open file, at most `limit` bytes; 0 or why not.
+int read_all(std::FILE* file, std::size_t limit, std::string& bytes) {
+  std::size_t have = 0;
+  for (int tries = 1;; ++tries) {
+    if (const int e = detail::injected(fault::Call::read); e != 0) return e;
+    const std::size_t chunk = 64 * 1024;
+    bytes.resize(have + chunk);
+    const std::size_t n = std::fread(bytes.data() + have, 1, chunk, file);
+    have += n;
+    bytes.resize(have);
+    if (have > limit) return kErrors.too_large;
+    if (n == chunk) continue;
+    if (!std::ferror(file)) return 0;  // the end
+    const int e = detail::last_read_error();
+    if (!os::read_again(e) || tries >= kReadTries) return e;
+    // Another process's lock on a part of the file: wait, and read on from where it stopped.
+    std::clearerr(file);
+    if (std::fseek(file, static_cast<long>(have), SEEK_SET) != 0) return e;
+    os::pause_ms(kReadPauseMs);
+  }
+}
+
+}  // namespace
+
+TextForm text_form(std::string_view bytes) {
+  if (bytes.starts_with(kUtf8Mark)) return TextForm::utf8;
+  if (bytes.starts_with(kUtf16LeMark)) return TextForm::utf16le;
+  if (bytes.starts_with(kUtf16BeMark)) return TextForm::utf16be;
+  const std::size_t longest = utf8_longest_sequence(bytes);
+  if (longest == 0) return TextForm::cp932;
+  // Half-width katakana in pairs are valid UTF-8 of two bytes each (ﾃｱ, C3 A1, is á), and a
+  // Japanese text that a person saved as UTF-8 holds three-byte characters: a file of two-byte
+  // sequences only that CP932 cannot hold as UTF-8 but holds as it is, is the program's own.
+  if (longest == 2 && !written_utf8_to_cp932(bytes) && cp932_to_utf16(bytes)) {
+    return TextForm::cp932;
+  }
+  return TextForm::utf8;
+}
+
+LineReader::LineReader(const std::string& path, std::size_t limit) {
+  if ((error_ = detail::injected(fault::Call::open_read)) != 0) return;
+  std::FILE* file = nullptr;
+  for (int tries = 1;; ++tries) {
+    file = os::open_for_reading(path, error_);
+    if (file != nullptr || !os::read_again(error_) || tries >= kReadTries) break;
+    os::pause_ms(kReadPauseMs);
+  }
+  if (file == nullptr) return;
+  error_ = read_all(file, limit, bytes_);
+  std::fclose(file);
+  if (error_ != 0) {
+    bytes_.clear();
+    return;
+  }
+  form_ = text_form(bytes_);
+  if (form_ == TextForm::utf8 && bytes_.starts_with(kUtf8Mark)) pos_ = kUtf8Mark.size();
+  if (form_ == TextForm::utf16le || form_ == TextForm::utf16be) pos_ = 2;
+}
+
+bool LineReader::next_unit_line(std::u16string& line) {
+  const bool little = form_ == TextForm::utf16le;
+  auto unit = [&](std::size_t at) {
+    const auto a = static_cast<unsigned char>(bytes_[at]);
+    const auto b = static_cast<unsigned char>(bytes_[at + 1]);
+    return static_cast<char16_t>(little ? a | (b << 8) : (a << 8) | b);
+  };
+  line.clear();
+  // An odd last byte is half a character: it is dropped, as an editor would.
+  const std::size_t end = bytes_.size() - bytes_.size() % 2;
+  if (pos_ >= end) return false;
+  while (pos_ < end) {
+    const char16_t c = unit(pos_);
+    pos_ += 2;
+    if (c == u'\n') return true;
+    if (c == u'\r') {
+      if (pos_ < end && unit(pos_) == u'\n') pos_ += 2;
+      return true;
+    }
+    line += c;
+  }
+  return true;
+}
+
+bool LineReader::next(std::string& line, bool* exact) {
+  line.clear();
+  bool converted = true;
+  if (form_ == TextForm::utf16le || form_ == TextForm::utf16be) {
+    std::u16string units;
+    if (!next_unit_line(units)) return false;
+    line = written_cp932(std::move(units), converted);
+  } else {
+    if (pos_ >= bytes_.size()) return false;
+    const std::size_t end = std::min(bytes_.find_first_of("\r\n", pos_), bytes_.size());
+    const std::string_view raw = std::string_view(bytes_).substr(pos_, end - pos_);
+    pos_ = end;
+    if (pos_ < bytes_.size() && bytes_[pos_++] == '\r' && pos_ < bytes_.size() &&
+        bytes_[pos_] == '\n') {
+      ++pos_;
+    }
+    if (form_ == TextForm::cp932) {
+      line = raw;
+    } else if (auto units = utf8_to_utf16(raw)) {
+      line = written_cp932(std::move(*units), converted);
+    } else {  // a broken line in a file marked as UTF-8
+      line = utf8_to_cp932_shown(raw);
+      converted = false;
+    }
+  }
+  if (exact != nullptr) *exact = converted;
+  return true;
 }
 
 // --- Atomic replacement ---

@@ -27,6 +27,9 @@ enum class Reason {
   name_too_long,
   is_directory,
   other_file,
+  not_regular,
+  too_large,
+  mount_point,
   unknown,
 };
 Reason reason_of(int error_code);
@@ -36,6 +39,11 @@ std::string system_words(int error_code);
 // more tries of the rename.
 bool is_transient(int error_code);
 
+// True for an answer to a read that another process holding the file briefly causes.
+bool read_again(int error_code);
+
+// A regular file opened for reading; a folder gives kErrors.is_directory and anything else that
+// is no regular file kErrors.not_regular, without waiting for a pipe's writer.
 std::FILE* open_for_reading(const std::string& path, int& error);
 
 // 0 when the system can name `path` and its file name fits the system's limit; otherwise why

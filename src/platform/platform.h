@@ -108,38 +108,63 @@ struct ErrorCodes {
   int name_too_long;  // a file name longer than the system allows, or a path too long
   int other_file;     // a name that the system resolves to another file (a Windows short name)
   int in_use;         // another process holds the file
+  int not_regular;    // a device, a pipe or a socket stands at the file's name
+  int too_large;      // a file to read that is larger than the program takes
 };
 extern const ErrorCodes kErrors;
 
-// The reason of a failed call, as a Japanese text with the system's own words in brackets.
-std::string describe_error(int error_code);
+// Which way a failed call went: the same code means another thing for a read than for a write
+// (on Windows, access denied on a write is as often a file in use).
+enum class Access { read, write };
+
+// The reason of a failed call, as a Japanese text with the system's own words in brackets
+// where the system has words for it.
+std::string describe_error(int error_code, Access access = Access::write);
 
 // "<what>「<path>」<failed>" and, on the next line, the reason: the one form in which the
 // program tells that a file could not be read or written. All texts are CP932.
 std::string file_failure_text(std::string_view what, const std::string& path,
-                              std::string_view failed, int error_code);
+                              std::string_view failed, int error_code,
+                              Access access = Access::write);
 
-// Sequential reading by lines. A line ends at CR LF, LF or a lone CR; the line end is not
-// part of the line. Any bytes are accepted.
+// The largest text file that the program reads: ten times the largest help text it ships with
+// room to spare, and far below what would strain the memory of the windows that show it.
+inline constexpr std::size_t kTextFileLimit = std::size_t{32} << 20;
+
+// How the bytes of a text file are read. A byte order mark names UTF-8 or UTF-16; without one,
+// bytes that are valid UTF-8 and hold at least one multi-byte sequence are UTF-8, as editors
+// save a file once something beyond ASCII is typed; everything else is CP932, the program's
+// own form. A CP932 text of Japanese is almost never valid UTF-8; the one way it is, pairs of
+// half-width katakana reading as two-byte sequences, is taken as CP932 where CP932 holds the
+// bytes and cannot hold what they would mean as UTF-8.
+enum class TextForm { cp932, utf8, utf16le, utf16be };
+TextForm text_form(std::string_view bytes);
+
+// A text file's lines in CP932, read whole when it is opened. Only a regular file is read (a
+// pipe would wait for ever, a device never end), and at most `limit` bytes of it. A line ends
+// at CR LF, LF or a lone CR; the line end is not part of the line. A CP932 file gives its bytes
+// as they are; a UTF-8 or UTF-16 one gives each line converted as if typed (the JIS forms taken
+// as CP932's own), and a line that CP932 cannot hold exactly is given with "?" for what it
+// lacks, and marked as not exact.
 class LineReader final {
  public:
-  explicit LineReader(const std::string& path);
-  ~LineReader();
+  explicit LineReader(const std::string& path, std::size_t limit = kTextFileLimit);
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  bool is_open() const { return file_ != nullptr; }
-  // 0, or the system's code of a failed open or read.
+  bool is_open() const { return error_ == 0; }
+  // 0, or the system's code of a failed open or read; kErrors.too_large beyond the limit.
   int error() const { return error_; }
-  bool next(std::string& line);
+  TextForm form() const { return form_; }
+  bool next(std::string& line, bool* exact = nullptr);
 
  private:
-  bool fill();
+  bool next_unit_line(std::u16string& line);
 
-  std::FILE* file_ = nullptr;
-  int error_ = 0;
-  std::string buf_;
+  std::string bytes_;
   std::size_t pos_ = 0;
+  int error_ = 0;
+  TextForm form_ = TextForm::cp932;
 };
 
 // Replaces a file as a whole or not at all: the text goes to a temporary file in the same

@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +90,11 @@ bool is_regular(const std::string& native_path) {
 // that stands for another file (which no POSIX file system here makes).
 constexpr int kReadOnlyFile = 0x10000 + EACCES;
 constexpr int kOtherFile = 0x10000 + EEXIST;
+// Codes of our own, for which the system has no words: no regular file at the name, a file
+// larger than the program reads, a file that is the root of a mount (a rename cannot replace it).
+constexpr int kNotRegular = 0x20000 + 1;
+constexpr int kTooLarge = 0x20000 + 2;
+constexpr int kMountPoint = 0x20000 + 3;
 
 // The longest file name, in bytes of its UTF-8 form, that Linux file systems take.
 constexpr std::size_t kNameMax = 255;
@@ -147,7 +154,9 @@ const ErrorCodes kErrors = {.disk_full = ENOSPC,
                             .exists = EEXIST,
                             .name_too_long = ENAMETOOLONG,
                             .other_file = kOtherFile,
-                            .in_use = EBUSY};
+                            .in_use = EBUSY,
+                            .not_regular = kNotRegular,
+                            .too_large = kTooLarge};
 
 std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
@@ -219,21 +228,40 @@ Reason reason_of(int error_code) {
       return Reason::is_directory;
     case kOtherFile:
       return Reason::other_file;
+    case kNotRegular:
+      return Reason::not_regular;
+    case kTooLarge:
+      return Reason::too_large;
+    case kMountPoint:
+      return Reason::mount_point;
     default:
       return Reason::unknown;
   }
 }
 
 std::string system_words(int error_code) {
-  // The program's own codes stand for the system's nearest one.
+  // The program's own codes stand for the system's nearest one, or have no words of its.
   if (error_code == kReadOnlyFile) error_code = EACCES;
   if (error_code == kOtherFile) error_code = EEXIST;
-  return std::strerror(error_code);
+  if (error_code >= 0x20000) return {};
+  // The C library speaks the user's locale, in the locale's encoding: Japanese in UTF-8 on a
+  // Japanese desktop, which the program shows in CP932 like every other text.
+  const char* words = std::strerror(error_code);
+  const char* codeset = ::nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0 ||
+      std::strcmp(codeset, "ANSI_X3.4-1968") == 0) {
+    return utf8_to_cp932_shown(words);
+  }
+  Converter to_utf8("UTF-8", codeset);
+  if (auto utf8 = to_utf8(words)) return utf8_to_cp932_shown(*utf8);
+  return utf8_to_cp932_shown(words);
 }
 
 // Linux replaces a file that others hold open without a word; a busy target is the one answer
 // that may pass.
 bool is_transient(int error_code) { return error_code == EBUSY; }
+
+bool read_again(int) { return false; }
 
 std::FILE* open_for_reading(const std::string& path, int& error) {
   auto n = native(path);
@@ -241,8 +269,26 @@ std::FILE* open_for_reading(const std::string& path, int& error) {
     error = EILSEQ;
     return nullptr;
   }
-  std::FILE* f = std::fopen(n->c_str(), "rb");
-  if (f == nullptr) error = errno;
+  // Without waiting: a pipe at the name would otherwise hold the open until a writer comes.
+  const int fd = ::open(n->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return nullptr;
+  }
+  struct stat st {};
+  int e = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (e == 0 && !S_ISREG(st.st_mode)) e = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
+  if (e != 0) {
+    error = e;
+    ::close(fd);
+    return nullptr;
+  }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    error = errno;
+    ::close(fd);
+  }
   return f;
 }
 
@@ -321,10 +367,21 @@ int refusal(const std::string& target) {
   if (::lstat(n->c_str(), &st) != 0) return 0;  // nothing there yet
   if (S_ISDIR(st.st_mode)) return EISDIR;
   if (!S_ISREG(st.st_mode)) return 0;
+  // A file mounted over the name (a bind mount) cannot be renamed over, and the system says
+  // only that it is busy: tell a read-only one as read-only, any other as mounted.
+  struct statx sx {};
+  if (::statx(AT_FDCWD, n->c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) == 0 &&
+      (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+      (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
+    struct statvfs vfs {};
+    return ::statvfs(n->c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0 ? EROFS : kMountPoint;
+  }
   // The rename would replace it whatever its mode; the mode is the owner's word. Root may
   // write anything, so the bits are asked as well as the system.
   if ((st.st_mode & 0222) == 0) return kReadOnlyFile;
-  if (::faccessat(AT_FDCWD, n->c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) return EACCES;
+  if (::faccessat(AT_FDCWD, n->c_str(), W_OK, AT_EACCESS) != 0 &&
+      (errno == EACCES || errno == EROFS))
+    return errno;
   return 0;
 }
 

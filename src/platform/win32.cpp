@@ -29,6 +29,10 @@ constexpr UINT kCp932 = 932;
 constexpr DWORD kErrorIsDirectory = 336;
 // A code of our own (the customer bit is set): a name that Windows resolves to another file.
 constexpr DWORD kErrorOtherFile = 0x20000001;
+// Also ours: no regular file at the name (a device, a pipe), and a file larger than the program
+// reads.
+constexpr DWORD kErrorNotRegular = 0x20000002;
+constexpr DWORD kErrorTooLarge = 0x20000003;
 
 // Wine's file system is a Unix one underneath, with its limits and without access lists.
 bool under_wine() {
@@ -352,6 +356,10 @@ Reason reason_of(int error_code) {
       return Reason::is_directory;
     case kErrorOtherFile:
       return Reason::other_file;
+    case kErrorNotRegular:
+      return Reason::not_regular;
+    case kErrorTooLarge:
+      return Reason::too_large;
     default:
       return Reason::unknown;
   }
@@ -361,6 +369,7 @@ std::string system_words(int error_code) {
   // The system has no words for a code of our own; its nearest one stands for it.
   const DWORD system_code =
       error_code == static_cast<int>(kErrorOtherFile) ? ERROR_FILE_EXISTS : error_code;
+  if ((system_code & 0x20000000) != 0) return {};
   wchar_t* words = nullptr;
   const DWORD n = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -395,14 +404,28 @@ const ErrorCodes kErrors = {.disk_full = ERROR_DISK_FULL,
                             .exists = ERROR_FILE_EXISTS,
                             .name_too_long = ERROR_FILENAME_EXCED_RANGE,
                             .other_file = static_cast<int>(kErrorOtherFile),
-                            .in_use = ERROR_SHARING_VIOLATION};
+                            .in_use = ERROR_SHARING_VIOLATION,
+                            .not_regular = static_cast<int>(kErrorNotRegular),
+                            .too_large = static_cast<int>(kErrorTooLarge)};
 
 namespace os {
+
+bool read_again(int error_code) {
+  const auto e = static_cast<DWORD>(error_code);
+  return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
+}
 
 std::FILE* open_for_reading(const std::string& path, int& error) {
   auto w = wide_path(path);
   if (!w) {
     error = ERROR_NO_UNICODE_TRANSLATION;
+    return nullptr;
+  }
+  // A folder refuses the open with the answer of a missing right, which would tell the user to
+  // mend rights that are fine.
+  if (const DWORD a = attributes(*w);
+      a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
+    error = static_cast<int>(kErrorIsDirectory);
     return nullptr;
   }
   // Opened through CreateFileW rather than _wfopen: it tells the Win32 reason of a failure,
@@ -412,6 +435,12 @@ std::FILE* open_for_reading(const std::string& path, int& error) {
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     error = static_cast<int>(::GetLastError());
+    return nullptr;
+  }
+  // A device (a "file" named after one, a pipe) is no text to read to its end.
+  if (::GetFileType(h) != FILE_TYPE_DISK) {
+    ::CloseHandle(h);
+    error = static_cast<int>(kErrorNotRegular);
     return nullptr;
   }
   const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);

@@ -46,9 +46,11 @@ unsigned char rotate_single(unsigned char c, int by) {
   return c;
 }
 
-// The file that could not be read at start-up; no save may replace it in this run, or the
-// choices it holds would be lost.
+// The file that could not be read at start-up, or that held nothing the program knows (another
+// program's file, an encoding no editor marks): no save may replace it in this run, or what it
+// holds would be lost.
 std::string unreadable_file;
+bool unreadable_unknown = false;  // it was read, but held no line of ours
 
 using Kind = SettingsKey::Kind;
 
@@ -73,12 +75,15 @@ void store_int16(std::int16_t& field, std::string_view value) {
   if (auto v = ValInt16(value)) field = *v;
 }
 
-void read_line(std::string_view line) {
+// The key of a line of the file, or nothing for a line that holds none the program knows.
+const SettingsKey* key_of(std::string_view line) {
   const auto eq = line.find('=');
-  if (eq == std::string_view::npos) return;
-  const SettingsKey* key = find_key(Trim(line.substr(0, eq)));
-  if (key == nullptr) return;
-  const std::string_view value = line.substr(eq + 1);
+  if (eq == std::string_view::npos) return nullptr;
+  return find_key(Trim(line.substr(0, eq)));
+}
+
+void read_line(const SettingsKey& key, std::string_view line) {
+  const std::string_view value = line.substr(line.find('=') + 1);
   std::visit(
       [&](auto field) {
         using Field = decltype(field);
@@ -89,12 +94,12 @@ void read_line(std::string_view line) {
           store_int16(Settings.*field, value);
         } else if constexpr (std::is_same_v<Field, std::string SettingsRecord::*>) {
           std::string copy(value);
-          Settings.*field = key->kind == Kind::encoded_text ? text_codec(copy, 1) : Trim(value);
+          Settings.*field = key.kind == Kind::encoded_text ? text_codec(copy, 1) : Trim(value);
         } else {
           store_int16(news_element(Settings, field), value);
         }
       },
-      key->field);
+      key.field);
 }
 
 std::string settings_failure(const char8_t* failed, int error) {
@@ -109,6 +114,12 @@ std::optional<std::string> save_refusal() {
     return jp(
         u8"このプログラムのフォルダの名前に\n扱えない文字が含まれているため、\n"
         u8"設定は保存されません。");
+  }
+  if (ini_path == unreadable_file && unreadable_unknown) {
+    return jp(u8"設定ファイル「") + ini_path +
+           jp(u8"」は起動時に設定として読み取れなかったため、\n上書きせずにそのまま残します。\n"
+              u8"ファイルの中身を確かめるか別の場所に移してから、\nプログラムを起動し直して下さい"
+              u8"。");
   }
   if (ini_path == unreadable_file) {
     return jp(u8"設定ファイル「") + ini_path +
@@ -225,27 +236,38 @@ void load_settings() {
   if (ini_path.empty()) return;  // told at start-up
   if (!platform::file_exists(ini_path) && !write_settings_file()) return;
   platform::LineReader in(ini_path);
-  std::string line;
-  // An editor's "UTF-8 with BOM" marks the file as UTF-8: its lines are taken as if typed, in
-  // CP932, and a line CP932 cannot hold leaves its field as it was. The next save writes the
-  // program's own form.
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  bool utf8 = false;
-  for (bool first = true; in.next(line); first = false) {
-    if (first && line.starts_with(kUtf8Mark)) {
-      utf8 = true;
-      line.erase(0, kUtf8Mark.size());
-    }
-    if (!utf8) {
-      read_line(line);
-    } else if (const auto converted = platform::written_utf8_to_cp932(line)) {
-      read_line(*converted);
-    }
-  }
   if (in.error() != 0) {
     unreadable_file = ini_path;
-    platform::message_box(settings_failure(u8"を読み込めませんでした。", in.error()) +
+    unreadable_unknown = false;
+    platform::message_box(platform::file_failure_text(platform::jp(u8"設定ファイル"), ini_path,
+                                                      platform::jp(u8"を読み込めませんでした。"),
+                                                      in.error(), platform::Access::read) +
                           platform::jp(u8"\nこのファイルは上書きしません。ファイルのアクセス権を\n"
                                        u8"直してから、プログラムを起動し直して下さい。"));
+    return;
+  }
+  // A file that an editor saved in UTF-8 or UTF-16 gives its lines as if typed, in CP932; a
+  // line that CP932 cannot hold leaves its field as it was. The next save writes the program's
+  // own form.
+  std::string line;
+  bool exact = true;
+  bool any_text = false;
+  bool any_key = false;
+  while (in.next(line, &exact)) {
+    any_text = any_text || !Trim(line).empty();
+    const SettingsKey* key = key_of(line);
+    if (key == nullptr) continue;
+    any_key = true;
+    if (exact) read_line(*key, line);
+  }
+  if (unreadable_file == ini_path) unreadable_file.clear();  // read again, and readable now
+  if (any_text && !any_key) {
+    unreadable_file = ini_path;
+    unreadable_unknown = true;
+    platform::message_box(platform::jp(u8"設定ファイル「") + ini_path +
+                          platform::jp(u8"」には、このプログラムの設定が\n見つかりませんでした。"
+                                       u8"このファイルは上書きしません。\nファイルの中身を確か"
+                                       u8"めるか別の場所に移してから、\nプログラムを起動し直して"
+                                       u8"下さい。"));
   }
 }

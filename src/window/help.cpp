@@ -21,18 +21,29 @@ std::string with_crlf(const std::string& text) {
 // The box's text for a help file that cannot be shown.
 std::string unreadable_text(const std::string& path, int error) {
   const std::string& what = jp(u8"ヘルプファイル");
-  return with_crlf(
-      error == platform::kErrors.missing_file
-          ? what + jp(u8"「") + path + jp(u8"」が見つかりません。")
-          : platform::file_failure_text(what, path, jp(u8"を読み込めませんでした。"), error));
+  if (error == platform::kErrors.missing_file) {
+    return with_crlf(what + jp(u8"「") + path + jp(u8"」が見つかりません。"));
+  }
+  if (error == platform::kErrors.too_large) {
+    return with_crlf(what + jp(u8"「") + path + jp(u8"」は大きすぎるため表示できません。\n") +
+                     jp(u8"表示できるのは ") + std::to_string(platform::kTextFileLimit >> 20) +
+                     jp(u8" MB までのファイルです。"));
+  }
+  return with_crlf(platform::file_failure_text(what, path, jp(u8"を読み込めませんでした。"), error,
+                                               platform::Access::read));
 }
 
 }  // namespace
 
+std::string help_file_path() {
+  // Found in any letter case, as an editor or an unpacker from Windows may have named it.
+  return app_dir + platform::name_in_any_case(app_dir, kHelpFileName).value_or(kHelpFileName);
+}
+
 std::string read_help_text(const std::string& path,
                            const std::function<void(std::string& text)>& between_lines) {
   platform::LineReader in(path);
-  if (!in.is_open()) return unreadable_text(path, in.error());
+  if (in.error() != 0) return unreadable_text(path, in.error());
   std::string text;
   std::string line;
   while (in.next(line)) {
@@ -40,7 +51,6 @@ std::string read_help_text(const std::string& path,
     text += "\r\n";
     between_lines(text);
   }
-  if (in.error() != 0) text += unreadable_text(path, in.error());
   return text;
 }
 
@@ -61,7 +71,7 @@ void help_load(HelpForm& form) {
     form.load_ended();
     return;
   }
-  const std::string path = app_dir + kHelpFileName;
+  const std::string path = help_file_path();
   std::string rest = read_help_text(path, [&](std::string& text) {
     if (text.size() < kPieceBytes && !form.events_due()) return;
     form.append_text(text);

@@ -75,6 +75,20 @@ std::string round_trip_problem(std::string_view bytes, const std::string& dir) {
   Settings = SettingsRecord{};
   dimension_news_selected();
   load_settings();
+  if (!messages.empty()) {
+    // A file that holds nothing of ours is kept as it is: every save is refused and told.
+    if (messages.size() != 1 ||
+        messages[0].find(platform::jp(u8"このプログラムの設定が")) == std::string::npos) {
+      platform::set_message_handler(nullptr);
+      return "the load told the user: " + platform::cp932_to_utf8_shown(messages[0]);
+    }
+    const std::size_t told = messages.size();
+    save_settings();
+    platform::set_message_handler(nullptr);
+    if (read_whole(path) != bytes) return "a file kept at the load was replaced";
+    if (messages.size() != told + 1) return "the refused save was not told";
+    return {};
+  }
   if (const auto field = field_with_control_character()) {
     // A control character from the file would break a line: the save is refused and told,
     // and the file stays as it was.
