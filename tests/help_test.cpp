@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -21,6 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using test::sj;
+
+std::string u8s(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 // Events fall due as the test says; each run is recorded between the pieces.
 class RecordingHelp final : public ui::HelpForm {
@@ -91,11 +99,20 @@ TEST_P(HelpText, EveryLineIsFollowedByALineBreak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HelpText,
-    ::testing::Values(LinesCase{"CrLf", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n"},
-                      LinesCase{"NoFinalLineEnd", "a\r\nb", "a\r\nb\r\n"},
-                      LinesCase{"LfAndEmptyLines", "a\n\nb\n", "a\r\n\r\nb\r\n"},
-                      LinesCase{"Empty", "", ""},
-                      LinesCase{"TwoByte", sj(u8"ソ表\r\n"), sj(u8"ソ表\r\n")}),
+    ::testing::Values(
+        LinesCase{"CrLf", "a\r\nb\r\nc\r\n", "a\r\nb\r\nc\r\n"},
+        LinesCase{"NoFinalLineEnd", "a\r\nb", "a\r\nb\r\n"},
+        LinesCase{"LfAndEmptyLines", "a\n\nb\n", "a\r\n\r\nb\r\n"}, LinesCase{"Empty", "", ""},
+        LinesCase{"TwoByte", sj(u8"ソ表\r\n"), sj(u8"ソ表\r\n")},
+        // As editors save it: every text as if typed, the JIS forms as CP932's,
+        // what CP932 lacks as "?".
+        LinesCase{"Utf8WithMark", "\xEF\xBB\xBF" + u8s(u8"ヘルプ\r\n〜\r\n"),
+                  sj(u8"ヘルプ\r\n～\r\n")},
+        LinesCase{"Utf8WithoutMark", u8s(u8"説明\nです\U0001F600"), sj(u8"説明\r\nです?\r\n")},
+        LinesCase{"Utf16LittleEndian", test::utf16_bytes(u"\uFEFFヘルプ\r\n\r\nソ表", true),
+                  sj(u8"ヘルプ\r\n\r\nソ表\r\n")},
+        LinesCase{"Utf16BigEndian", test::utf16_bytes(u"\uFEFF説明\rです", false),
+                  sj(u8"説明\r\nです\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelpLoad, ALongFileGoesInPiecesWithThePendingEventsRunBetweenThem) {
@@ -164,6 +181,49 @@ TEST_F(HelpLoad, AMissingFileIsToldAsMissingAndAnUnreadableOneWithItsReason) {
       std::string::npos)
       << platform::cp932_to_utf8_shown(text);
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(HelpLoad, TheFileIsFoundInAnyCaseAndOnlyARegularOneOfAShowableSizeIsRead) {
+  const std::string path = app_dir + kHelpFileName;
+  const std::string cannot =
+      sj(u8"ヘルプファイル「") + path + sj(u8"」を読み込めませんでした。\r\n");
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // puts something at the help file's name
+    std::string starts;          // what the box shows first
+    std::string holds;           // and then somewhere
+  } const cases[] = {
+      {"a name in lower case", [&] { test::write_file(home.path() / "treskalo.txt", "lower\r\n"); },
+       "lower\r\n", ""},
+      {"a folder", [&] { fs::create_directory(help_file()); }, cannot,
+       test::reason_words(&platform::ErrorCodes::is_directory, platform::Access::read)},
+      {"a file beyond the largest shown",
+       [&] {
+         std::ofstream out(help_file(), std::ios::binary);
+         const std::string line(1023, 'x');
+         for (std::size_t n = 0; n <= platform::kTextFileLimit / 1024; ++n) out << line << '\n';
+       },
+       sj(u8"ヘルプファイル「") + path + sj(u8"」は大きすぎるため表示できません。\r\n"), "32 MB"},
+#ifndef _WIN32
+      // Neither waits for a writer that never comes nor reads without end.
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(help_file().c_str(), 0600), 0); }, cannot,
+       test::reason_words(&platform::ErrorCodes::not_regular)},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", help_file()); }, cannot,
+       test::reason_words(&platform::ErrorCodes::not_regular)},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(help_file());
+    fs::remove_all(home.path() / "treskalo.txt");
+    c.make();
+    RecordingHelp shown;
+    ui::help_load(shown);
+    const std::string text = shown.text();
+    EXPECT_EQ(text.rfind(c.starts, 0), 0u) << platform::cp932_to_utf8_shown(text.substr(0, 300));
+    EXPECT_NE(text.find(c.holds), std::string::npos) << platform::cp932_to_utf8_shown(text);
+    EXPECT_EQ(shown.log.back(), "waited");
+  }
 }
 
 TEST_F(HelpLoad, WithoutAProgramFolderNoFileOfTheCurrentDirectoryIsShown) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +11,10 @@
 #include "test_support.h"
 
 namespace fs = std::filesystem;
+
+// As the programs do at start (Qt sets the user's locale): the C library then speaks it, which
+// the failure messages' tests see when they run under a Japanese locale.
+[[maybe_unused]] const char* const kUsersLocale = std::setlocale(LC_ALL, "");
 
 namespace {
 
@@ -82,24 +87,58 @@ TEST(AtomicFile, FailureToCreateIsReported) {
 }
 
 TEST(DescribeError, NamesTheReasonInJapaneseAndInTheSystemsWords) {
+  using E = platform::ErrorCodes;
+  using platform::Access;
   struct Case {
-    int platform::ErrorCodes::*code;
+    int E::*code;
+    Access access;
     const char8_t* japanese;
-  } const cases[] = {{&platform::ErrorCodes::disk_full, u8"ディスクの空き容量が足りません"},
-                     {&platform::ErrorCodes::read_only_file, u8"読み取り専用のファイルです"},
-                     {&platform::ErrorCodes::is_directory, u8"同じ名前のフォルダがあります"}};
+    bool system_words;  // the system's own words follow in brackets
+  } const cases[] = {
+      {&E::disk_full, Access::write, u8"ディスクの空き容量が足りません", true},
+      {&E::read_only_file, Access::write, u8"読み取り専用のファイルです", true},
+      {&E::is_directory, Access::write, u8"同じ名前のフォルダがあります", true},
+      // A read is told as a read: no advice about writing, no folder "beside" the file.
+      {&E::is_directory, Access::read, u8"ファイルではなくフォルダです", true},
+      {&E::access_denied, Access::read, u8"読み込む権限がありません", true},
+      // The program's own codes have no words of the system's: no bare number follows.
+      {&E::not_regular, Access::read, u8"通常のファイルではありません（装置やパイプなど）", false},
+      {&E::too_large, Access::read, u8"ファイルが大きすぎます", false},
+  };
   for (const Case& c : cases) {
-    const std::string text = platform::describe_error(platform::kErrors.*c.code);
-    EXPECT_EQ(text.rfind(test::sj(c.japanese) + " (", 0), 0u)
-        << platform::cp932_to_utf8_shown(text);
-    EXPECT_GT(text.size(), test::sj(c.japanese).size() + 3);  // the system's words in brackets
-    EXPECT_EQ(text.back(), ')');
+    const std::string text = platform::describe_error(platform::kErrors.*c.code, c.access);
+    SCOPED_TRACE(platform::cp932_to_utf8_shown(text));
+    if (c.system_words) {
+      EXPECT_EQ(text.rfind(test::sj(c.japanese) + " (", 0), 0u);
+      EXPECT_GT(text.size(), test::sj(c.japanese).size() + 3);
+      EXPECT_EQ(text.back(), ')');
+    } else {
+      EXPECT_EQ(text, test::sj(c.japanese));
+    }
   }
   if (!test::kWindows) {
     EXPECT_EQ(platform::describe_error(platform::kErrors.disk_full),
-              test::sj(u8"ディスクの空き容量が足りません") + " (" + std::strerror(ENOSPC) + ")");
+              test::sj(u8"ディスクの空き容量が足りません") + " (" +
+                  platform::utf8_to_cp932(std::strerror(ENOSPC)).value() + ")");
   }
 }
+
+#ifndef _WIN32
+// The C library speaks the user's locale in that locale's encoding: on a Japanese desktop its
+// words are Japanese UTF-8, shown like every other text once converted.
+TEST(DescribeError, TheSystemsWordsInAJapaneseLocaleAreShownAsThemselves) {
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "ja_JP.UTF-8"), nullptr)
+      << "the locale ja_JP.UTF-8 is missing: bash tools/install-deps.sh test makes it";
+  const std::string japanese = std::strerror(EACCES);
+  const std::string text = platform::describe_error(platform::kErrors.access_denied);
+  std::setlocale(LC_ALL, before.c_str());
+  ASSERT_NE(japanese, "Permission denied") << "no Japanese texts of the C library (libc-l10n)";
+  EXPECT_EQ(text, test::sj(u8"アクセスする権限がありません") + " (" +
+                      platform::utf8_to_cp932(japanese).value() + ")")
+      << platform::cp932_to_utf8_shown(text);
+}
+#endif
 
 TEST(AtomicFile, StaleTemporariesOfDeadRunsAreRemoved) {
   test::TempDir dir;

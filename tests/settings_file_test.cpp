@@ -138,37 +138,6 @@ TEST_F(SettingsFileTest, LineEndsOfEveryKindAreAccepted) {
   EXPECT_EQ(Settings.script_name, "last");
 }
 
-// UTF-8 source text as UTF-16 code units.
-std::u16string utf16(std::string_view utf8) {
-  std::u16string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t code = n == 1 ? c : c & (0x7F >> n);
-    for (int k = 1; k < n; ++k)
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    if (code >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(code);
-    }
-    i += static_cast<std::size_t>(n);
-  }
-  return out;
-}
-
-std::string utf16_bytes(std::u16string_view units, bool little) {
-  std::string out;
-  for (char16_t u : units) {
-    const char high = static_cast<char>(u >> 8);
-    const char low = static_cast<char>(u & 0xFF);
-    out += little ? low : high;
-    out += little ? high : low;
-  }
-  return out;
-}
-
 std::string u8s(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 // How editors save a file: the mark (if any) and the text's bytes.
@@ -225,18 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](std::string_view t) { return std::string(t); }, ""},
                       EditorForm{"Utf16LittleEndian",
                                  [](std::string_view t) {
-                                   return utf16_bytes(u"\uFEFF" + utf16(t) +
-                                                          u"SCRIPTTYPE = \xD800"
-                                                          u"1\r\n",
-                                                      true);
+                                   return test::utf16_bytes(u"\uFEFF" + test::utf16(t) +
+                                                                u"SCRIPTTYPE = \xD800"
+                                                                u"1\r\n",
+                                                            true);
                                  },
                                  ""},
                       EditorForm{"Utf16BigEndian",
                                  [](std::string_view t) {
-                                   return utf16_bytes(u"\uFEFF" + utf16(t) +
-                                                          u"SCRIPTTYPE = \xDC00"
-                                                          u"1\r\n",
-                                                      false);
+                                   return test::utf16_bytes(u"\uFEFF" + test::utf16(t) +
+                                                                u"SCRIPTTYPE = \xDC00"
+                                                                u"1\r\n",
+                                                            false);
                                  },
                                  ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -279,7 +248,7 @@ TEST_F(SettingsFileTest, AFileWithNothingOfOursIsKeptAndToldNeverReplaced) {
     std::string file;
   } const cases[] = {
       {"another program's file", "[Settings]\r\nWindowWidth=640\r\nRecent=C:\\a.txt\r\n"},
-      {"UTF-16 without its mark", utf16_bytes(utf16(ascii), true)},
+      {"UTF-16 without its mark", test::utf16_bytes(test::utf16(ascii), true)},
       {"UTF-32",
        [&] {
          std::string out;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/message.h"
@@ -29,6 +30,37 @@ inline void write_file(const std::filesystem::path& p, const std::string& bytes)
 
 // UTF-8 source text as CP932 bytes.
 inline std::string sj(const char8_t* utf8) { return platform::jp(utf8); }
+
+// UTF-8 text as UTF-16 code units, and those as the bytes of a file in either byte order.
+inline std::u16string utf16(std::string_view utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t code = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+    i += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+inline std::string utf16_bytes(std::u16string_view units, bool little) {
+  std::string out;
+  for (char16_t u : units) {
+    const char high = static_cast<char>(u >> 8);
+    const char low = static_cast<char>(u & 0xFF);
+    out += little ? low : high;
+    out += little ? high : low;
+  }
+  return out;
+}
 
 // The Japanese words the user reads for a reason, as each system's program words them; the
 // system's own words follow in brackets.

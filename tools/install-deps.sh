@@ -8,7 +8,7 @@ run_pkgs=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxkbcommon-d
   fonts-ipafont fonts-ipaexfont qt6-translations-l10n)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   clang-format python3 strace util-linux xxd xvfb imagemagick unzip
-  g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 fonts-wine googletest)
+  g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 fonts-wine googletest locales libc-l10n)
 
 case "${1:-}" in
   run) pkgs=("${run_pkgs[@]}") ;;
@@ -20,10 +20,18 @@ missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}" >&2
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests also run under the locale of a Japanese desktop, where the C library's words are
+# Japanese in UTF-8.
+if [ "$1" = test ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+  echo "Making the locale ja_JP.UTF-8" >&2
+  "${sudo[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
