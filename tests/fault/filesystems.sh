@@ -71,23 +71,38 @@ umount "$medium" "$small"
 # read_only DIR: DIR becomes a read-only view of itself.
 read_only() { mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"; }
 
+READ_ONLY_PLACE='読み取り専用の場所です'
 reference ro-settings "$disk/ro1/app" "$disk/ro1/nif" 1
 read_only "$disk/ro1/app"
 run ro-settings "$disk/ro1/app"
-check ro-settings "$disk/ro1/app" "$disk/ro1/nif" 0 old new
+WANT_REASON=$READ_ONLY_PLACE check ro-settings "$disk/ro1/app" "$disk/ro1/nif" 0 old new
 umount "$disk/ro1/app"
 
 reference ro-script "$disk/ro2/app" "$disk/ro2/nif" 1
 read_only "$disk/ro2/nif"
 run ro-script "$disk/ro2/app"
-check ro-script "$disk/ro2/app" "$disk/ro2/nif" 1 new old
+WANT_REASON=$READ_ONLY_PLACE check ro-script "$disk/ro2/app" "$disk/ro2/nif" 1 new old
 umount "$disk/ro2/nif"
 
 reference ro-both "$disk/ro3" "$disk/ro3" 1
 read_only "$disk/ro3"
 run ro-both "$disk/ro3"
-check ro-both "$disk/ro3" "$disk/ro3" 1 old old
+WANT_REASON=$READ_ONLY_PLACE check ro-both "$disk/ro3" "$disk/ro3" 1 old old
 umount "$disk/ro3"
+
+# A file mounted over its own name: the rename over it says only "busy", which is no other
+# program's doing. A read-only one is told as a read-only place, any other as a mount.
+reference bind-ro-settings "$disk/b1/app" "$disk/b1/nif" 1
+read_only "$disk/b1/app/TALVENKO.INI"
+run bind-ro-settings "$disk/b1/app"
+WANT_REASON=$READ_ONLY_PLACE check bind-ro-settings "$disk/b1/app" "$disk/b1/nif" 0 old new
+umount "$disk/b1/app/TALVENKO.INI"
+
+reference bind-script "$disk/b2/app" "$disk/b2/nif" 1
+mount --bind "$disk/b2/nif/osterlin.lsc" "$disk/b2/nif/osterlin.lsc"
+run bind-script "$disk/b2/app"
+WANT_REASON='別の場所がマウントされているため' check bind-script "$disk/b2/app" "$disk/b2/nif" 1 new old
+umount "$disk/b2/nif/osterlin.lsc"
 
 # --- A directory that goes away after the program looked into it -------------------------
 shim=(LD_PRELOAD="$WORK/vanish_shim.so")

@@ -160,7 +160,8 @@ run() {
 
 # check LABEL APP NIF RC SETTINGS SCRIPT [DIR...]: the outcome against what is expected; the
 # extra directories are searched for temporary files too. NAMED_APP and NAMED_NIF give the
-# directories the messages must name when the files were moved away from them.
+# directories the messages must name when the files were moved away from them; WANT_REASON the
+# reason that each failure must tell.
 check() {
   local label=$1 app=$2 nif=$3 rc=$4 want_settings=$5 want_script=$6
   shift 6
@@ -181,6 +182,15 @@ check() {
   fi
   if [ "$rc" -ne 0 ]; then
     grep -qF "$(script_message "$named_script")" "$err" || problems+=("script failure not told")
+  fi
+  # WANT_REASON, when set, is the reason every failure must give.
+  if [ -n "${WANT_REASON:-}" ]; then
+    local told
+    told=$(grep -F '理由: ' "$err" || true)
+    [ -n "$told" ] || problems+=("no reason told")
+    if grep -F '理由: ' "$err" | grep -vqF "理由: $WANT_REASON"; then
+      problems+=("a reason other than $WANT_REASON")
+    fi
   fi
   local f
   for f in "$ini" "$script"; do
