@@ -6,6 +6,8 @@
 #include <QProxyStyle>
 #include <QTimer>
 #include <QValidator>
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "platform/platform.h"
@@ -75,7 +77,11 @@ EditBox::EditBox(const ControlDef& def, QWidget* parent)
 void EditBox::put_bytes(const std::string& cp932) {
   const std::u16string shown = platform::cp932_to_utf16_shown(cp932);
   const int limit = typing_limit(def_.max_length, shown);
-  setMaxLength(limit > 0 ? limit : 32767);
+  // A box without a limit still holds no more than its maximum length, 32767 by default: a
+  // longer value from the file must not be cut by setText.
+  constexpr int kQtDefaultMaxLength = 32767;
+  const int whole = static_cast<int>(std::min<std::size_t>(shown.size(), INT_MAX));
+  setMaxLength(limit > 0 ? limit : std::max(kQtDefaultMaxLength, whole));
   kept_ = qstring(shown);  // the program's own text is not judged
   setText(kept_);
   put_ = cp932;

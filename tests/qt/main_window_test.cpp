@@ -310,6 +310,7 @@ struct RoundTripCase {
   std::string id;      // as Settings holds it: decoded
   std::string script;  // as the file holds it
   int button;
+  std::string password = "pw";  // as Settings holds it: decoded
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
@@ -321,15 +322,19 @@ class RoundTripTest : public MainWindowTest, public ::testing::WithParamInterfac
 TEST_P(RoundTripTest, FileValuesTheUserLeftAloneAreSavedUnchanged) {
   const RoundTripCase& c = GetParam();
   std::string id = c.id;
+  std::string password = c.password;
   const std::string id_line = "MAINICHI = " + text_codec(id, 0);
+  const std::string password_line = "ZAURUS = " + text_codec(password, 0);
   const std::string script_line = "SCRIPTNAME = " + c.script;
-  test::write_file(ini(), id_line + "\r\n" + script_line + "\r\n");
+  test::write_file(ini(), id_line + "\r\n" + password_line + "\r\n" + script_line + "\r\n");
   start();
   EXPECT_EQ(box("txt_id")->text(), ui::from_cp932(c.id));
+  EXPECT_EQ(box("txt_pass")->text(), ui::from_cp932(c.password));
   EXPECT_EQ(box("txt_script")->text(), ui::from_cp932(c.script));
   if (c.button == 2) test::when_modal([](QWidget*) {});
   go(c.button)->click();
   EXPECT_EQ(settings_line("MAINICHI"), id_line);
+  EXPECT_EQ(settings_line("ZAURUS"), password_line);
   EXPECT_EQ(settings_line("SCRIPTNAME"), script_line);
   QApplication::processEvents();
   EXPECT_TRUE(messages.empty());
@@ -342,7 +347,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"LongerThanTheTypingLimit", "ABCDEFGH12", "abcdefghij", 2},
         // A lead byte with nothing after it; the NEC and IBM duplicates that Unicode turns into
         // 0x81 0xE0 and 0xFA 0x5C.
-        RoundTripCase{"BytesNoCharacterOrADuplicate", "AB12\x81", "ab\x87\x90\xED\x40", 1}),
+        RoundTripCase{"BytesNoCharacterOrADuplicate", "AB12\x81", "ab\x87\x90\xED\x40", 1},
+        // More than a line edit holds unless told otherwise (32767 characters).
+        RoundTripCase{"LongerThanABoxHoldsByDefault", std::string(40000, 'I'),
+                      "s" + std::string(40000, 'n'), 1, "p" + std::string(39999, 'w')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, GreyedTickAndOtherValuesOfTheFileAreKept) {
