@@ -58,6 +58,13 @@ TEST_F(WindowTest, TextsSetByTheProgramComeBackByteForByte) {
   }
   // Longer than the typing limit: shown whole.
   EXPECT_EQ(text_of(control("txt_id")), L"ABCDEFGHIJKL");
+  // Longer than a box holds unless told otherwise (32767 characters), with a limit and without.
+  const std::string long_value(40000, 'p');
+  for (const char* name : {"txt_id", "txt_pass"}) {
+    window->set_text(name, long_value);
+    EXPECT_EQ(window->text(name), long_value) << name;
+    EXPECT_EQ(text_of(control(name)).size(), long_value.size()) << name;
+  }
   // Once the user edits it, the box's own text counts.
   window->set_text("txt_id", "A\x81");
   ::SendMessageW(control("txt_id"), EM_SETSEL, 0, -1);
