@@ -140,14 +140,32 @@ TEST_F(SettingsFileTest, LineEndsOfEveryKindAreAccepted) {
 
 std::string u8s(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-// How editors save a file: the mark (if any) and the text's bytes.
+// How editors save a file.
 struct EditorForm {
   const char* name;
-  std::string (*encode)(std::string_view utf8);
-  std::string broken_line;  // a line that is no text of that form, or empty where none can be
+  enum Kind { utf8_marked, utf8_unmarked, utf16le, utf16be } kind;
 };
 
 void PrintTo(const EditorForm& f, std::ostream* os) { *os << f.name; }
+
+// The text in the form, with a line of that form that is no text (where one can be) last.
+std::string in_form(EditorForm::Kind kind, std::string_view utf8) {
+  switch (kind) {
+    case EditorForm::utf8_marked:
+      return "\xEF\xBB\xBF" + std::string(utf8) + "SCRIPTTYPE = \xFF" + "1\r\n";
+    case EditorForm::utf8_unmarked:
+      return std::string(utf8);  // a broken line would make it no UTF-8 at all
+    case EditorForm::utf16le:
+    case EditorForm::utf16be:
+      break;
+  }
+  std::u16string units(1, u'\uFEFF');
+  units.append(test::utf16(utf8));
+  units.append(u"SCRIPTTYPE = ");
+  units.push_back(kind == EditorForm::utf16le ? u'\xD800' : u'\xDC00');  // half a pair
+  units.append(u"1\r\n");
+  return test::utf16_bytes(units, kind == EditorForm::utf16le);
+}
 
 class EditorFormTest : public SettingsFileTest, public ::testing::WithParamInterface<EditorForm> {};
 
@@ -166,7 +184,7 @@ std::string typed_file() {
 
 TEST_P(EditorFormTest, IsReadAsTypedAndSavedBackInCp932) {
   Settings.nifty_password = "kept";
-  load(GetParam().encode(typed_file()) + GetParam().broken_line);
+  load(in_form(GetParam().kind, typed_file()));
   EXPECT_EQ(Settings.use_mn150, 1);
   EXPECT_EQ(Settings.nifterm_dir, test::sj(u8"C:\\ニフティ\\ソフト表\\"));
   EXPECT_EQ(Settings.script_name, test::sj(u8"日報～1"));
@@ -184,31 +202,12 @@ TEST_P(EditorFormTest, IsReadAsTypedAndSavedBackInCp932) {
   EXPECT_NE(saved.find("SCRIPTNAME = " + test::sj(u8"日報～1") + "\r\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, EditorFormTest,
-    ::testing::Values(EditorForm{"Utf8WithMark",
-                                 [](std::string_view t) { return "\xEF\xBB\xBF" + std::string(t); },
-                                 "SCRIPTTYPE = \xFF"
-                                 "1\r\n"},
-                      EditorForm{"Utf8WithoutMark",
-                                 [](std::string_view t) { return std::string(t); }, ""},
-                      EditorForm{"Utf16LittleEndian",
-                                 [](std::string_view t) {
-                                   return test::utf16_bytes(u"\uFEFF" + test::utf16(t) +
-                                                                u"SCRIPTTYPE = \xD800"
-                                                                u"1\r\n",
-                                                            true);
-                                 },
-                                 ""},
-                      EditorForm{"Utf16BigEndian",
-                                 [](std::string_view t) {
-                                   return test::utf16_bytes(u"\uFEFF" + test::utf16(t) +
-                                                                u"SCRIPTTYPE = \xDC00"
-                                                                u"1\r\n",
-                                                            false);
-                                 },
-                                 ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, EditorFormTest,
+                         ::testing::Values(EditorForm{"Utf8WithMark", EditorForm::utf8_marked},
+                                           EditorForm{"Utf8WithoutMark", EditorForm::utf8_unmarked},
+                                           EditorForm{"Utf16LittleEndian", EditorForm::utf16le},
+                                           EditorForm{"Utf16BigEndian", EditorForm::utf16be}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, TheProgramsOwnCp932FilesStayCp932) {
   std::string kana_id = test::sj(u8"ﾃｱ");  // C3 A1: valid UTF-8 (á) as well
