@@ -2,12 +2,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -32,7 +41,48 @@ Stat stat_of(const fs::path& p) {
   return {static_cast<mode_t>(st.st_mode & 07777), st.st_gid};
 }
 
-class PosixFiles : public ::testing::Test, public test::NiftermFixture {};
+// An access list as libacl writes it, one entry a line.
+std::string acl_text(acl_t acl) {
+  if (acl == nullptr) return "(none)";
+  char* text = acl_to_text(acl, nullptr);
+  std::string out = text != nullptr ? text : "(no text)";
+  acl_free(text);
+  acl_free(acl);
+  return out;
+}
+std::string acl_of(const fs::path& p) { return acl_text(acl_get_file(p.c_str(), ACL_TYPE_ACCESS)); }
+std::string acl_written(const char* text) { return acl_text(acl_from_text(text)); }
+
+// 0, or why `p` takes no such list: ENOTSUP where its file system keeps none.
+int give_acl(const fs::path& p, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
+  acl_t acl = acl_from_text(text);
+  if (acl == nullptr) return EINVAL;
+  const int e = acl_set_file(p.c_str(), type, acl) == 0 ? 0 : errno;
+  acl_free(acl);
+  return e;
+}
+
+// A file shared with one other user, which its own group may only read.
+constexpr const char* kShared = "user::rw-,user:nobody:rw-,group::r--,mask::rw-,other::---";
+// Bytes of every kind, a NUL and a byte above 0x7F among them.
+const std::string kAttribute("kept\0\xff\r\n", 8);
+constexpr const char* kAttributeName = "user.velmora.note";
+
+class PosixFiles : public ::testing::Test, public test::NiftermFixture {
+ protected:
+  // Each file holds old bytes and the shared list; false where the file system keeps no lists.
+  bool share_both() {
+    for (const fs::path& file : {ini(), script()}) {
+      test::write_file(file, "old\r\n");
+      const int e = give_acl(file, kShared);
+      if (e != 0) {
+        EXPECT_EQ(e, ENOTSUP) << file << ": " << std::strerror(e);
+        return false;
+      }
+    }
+    return true;
+  }
+};
 
 TEST_F(PosixFiles, AReadOnlyTargetIsRefusedAndKeepsItsBytesAndMode) {
   // Root may write anything; the mode is still the owner's word, so this holds for root too.
@@ -85,6 +135,86 @@ TEST_F(PosixFiles, AReplacedFileKeepsItsModeAndGroupAndOnlyANewOneIsOwnerOnly) {
   Settings.script_name = "fresh";
   ASSERT_TRUE(generate_script());
   EXPECT_EQ(stat_of(nifterm / "fresh.lsc").mode, 0600u);
+}
+
+TEST_F(PosixFiles, AReplacedFileKeepsItsAccessListAndExtendedAttributes) {
+  if (!share_both()) GTEST_SKIP() << "the file system of " << home.path() << " keeps no lists";
+  for (const fs::path& file : {ini(), script()}) {
+    if (::setxattr(file.c_str(), kAttributeName, kAttribute.data(), kAttribute.size(), 0) != 0) {
+      ASSERT_EQ(errno, ENOTSUP) << std::strerror(errno);
+      GTEST_SKIP() << "the file system of " << home.path() << " keeps no user attributes";
+    }
+  }
+  save_settings();
+  ASSERT_TRUE(generate_script());
+  EXPECT_TRUE(messages.empty());
+  for (const fs::path& file : {ini(), script()}) {
+    SCOPED_TRACE(file.string());
+    EXPECT_NE(test::read_file(file), "old\r\n");
+    // The other user may still write it, its group still only read it.
+    EXPECT_EQ(acl_of(file), acl_written(kShared));
+    EXPECT_EQ(stat_of(file).mode, 0660u);
+    std::string value(64, '\0');
+    const ssize_t size = ::getxattr(file.c_str(), kAttributeName, value.data(), value.size());
+    ASSERT_GE(size, 0) << std::strerror(errno);
+    value.resize(static_cast<std::size_t>(size));
+    EXPECT_EQ(value, kAttribute);
+  }
+}
+
+TEST_F(PosixFiles, AReplacedFileTakesNoEntryFromItsFoldersDefaultList) {
+  for (const fs::path& file : {ini(), script()}) {
+    test::write_file(file, "old\r\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  }
+  // Given after the files were made: a new file in these folders takes its named entry.
+  for (const fs::path& dir : {home.path(), nifterm}) {
+    const int e = give_acl(dir, "user::rwx,user:nobody:rw-,group::r-x,mask::rwx,other::---",
+                           ACL_TYPE_DEFAULT);
+    if (e == ENOTSUP) GTEST_SKIP() << "the file system of " << dir << " keeps no lists";
+    ASSERT_EQ(e, 0) << std::strerror(e);
+  }
+  save_settings();
+  ASSERT_TRUE(generate_script());
+  EXPECT_TRUE(messages.empty());
+  for (const fs::path& file : {ini(), script()}) {
+    SCOPED_TRACE(file.string());
+    EXPECT_EQ(acl_of(file), acl_written("user::rw-,group::r--,other::---"));
+  }
+}
+
+TEST_F(PosixFiles, WhereTheListIsRefusedTheGroupGainsNoRight) {
+  if (!share_both()) GTEST_SKIP() << "the file system of " << home.path() << " keeps no lists";
+  // The writer in a child whose every attribute set is answered as by a file system that keeps
+  // no lists; it makes native calls only, so the call's number alone names it.
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    sock_filter refuse_set[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fsetxattr, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{std::size(refuse_set), refuse_set};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      ::_exit(2);
+    save_settings();
+    ::_exit(generate_script() && messages.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "this system filters no calls (seccomp)";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed or said something";
+  for (const fs::path& file : {ini(), script()}) {
+    SCOPED_TRACE(file.string());
+    EXPECT_NE(test::read_file(file), "old\r\n");
+    // The named user's write is lost with the list; the mask's write must not go to the group.
+    EXPECT_EQ(stat_of(file).mode, 0640u);
+    EXPECT_EQ(acl_of(file), acl_written("user::rw-,group::r--,other::---"));
+  }
 }
 
 TEST_F(PosixFiles, ATemporaryIsKeptWhileItsWriterHoldsItAndGoesOnceNobodyDoes) {

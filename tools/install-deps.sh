@@ -4,7 +4,7 @@
 #   install-deps.sh test  - everything the test command uses
 set -euo pipefail
 
-run_pkgs=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxkbcommon-dev
+run_pkgs=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxkbcommon-dev libacl1-dev
   fonts-ipafont fonts-ipaexfont qt6-translations-l10n)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   clang-format python3 strace util-linux xxd xvfb imagemagick unzip

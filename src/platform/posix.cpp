@@ -1,13 +1,16 @@
 // POSIX side of the platform layer: paths are UTF-8 on disk, CP932 in the program.
 
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/acl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/os.h"
 #include "platform/platform.h"
@@ -333,16 +337,112 @@ int create_exclusive(const std::string& path, std::intptr_t& handle, std::intptr
 
 void release(std::intptr_t hold) { ::close(static_cast<int>(hold)); }
 
+namespace {
+
+// The target that a new file takes its permissions from: read through its open file where the
+// user may read it, else through its name, which lstat has just found to be no link.
+struct Original {
+  explicit Original(const char* native_path)
+      : fd(::open(native_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)),
+        path(native_path) {}
+  ~Original() {
+    if (fd >= 0) ::close(fd);
+  }
+  Original(const Original&) = delete;
+  Original& operator=(const Original&) = delete;
+  const int fd;
+  const char* const path;
+};
+
+// What a list or a value call gives, asked for its size first; it may grow in between.
+template <class Call>
+bool read_sized(Call call, std::vector<char>& out) {
+  for (int tries = 0; tries < 4; ++tries) {
+    const ssize_t size = call(nullptr, 0);
+    if (size < 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    const ssize_t got = call(out.data(), out.size());
+    if (got >= 0) {
+      out.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+  return false;
+}
+
+// Every extended attribute that the new file's file system takes, the others left out. The
+// access list is libacl's to copy, after the mode, which would otherwise change its mask.
+void copy_attributes(const Original& from, int to) {
+  std::vector<char> names;
+  const bool listed = read_sized(
+      [&](char* buf, std::size_t size) {
+        return from.fd >= 0 ? ::flistxattr(from.fd, buf, size) : ::llistxattr(from.path, buf, size);
+      },
+      names);
+  if (!listed) return;
+  std::vector<char> value;
+  for (std::string_view rest(names.data(), names.size()); !rest.empty();) {
+    const std::string name(rest.substr(0, rest.find('\0')));
+    rest.remove_prefix(std::min(rest.size(), name.size() + 1));
+    if (name.empty() || name.starts_with("system.posix_acl_")) continue;
+    const bool got = read_sized(
+        [&](char* buf, std::size_t size) {
+          return from.fd >= 0 ? ::fgetxattr(from.fd, name.c_str(), buf, size)
+                              : ::lgetxattr(from.path, name.c_str(), buf, size);
+        },
+        value);
+    if (got) (void)::fsetxattr(to, name.c_str(), value.data(), value.size(), 0);
+  }
+}
+
+// What the owning group itself may do: its own entry, limited by the mask where there is one.
+// With named entries the mode's group bits show the mask, which the group need not reach.
+mode_t group_rights(acl_t acl) {
+  mode_t group = 0;
+  mode_t mask = 07;
+  acl_entry_t entry;
+  for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag;
+    acl_permset_t perms;
+    if (acl_get_tag_type(entry, &tag) != 0 || acl_get_permset(entry, &perms) != 0) continue;
+    const mode_t bits = (acl_get_perm(perms, ACL_READ) == 1 ? 04 : 0) |
+                        (acl_get_perm(perms, ACL_WRITE) == 1 ? 02 : 0) |
+                        (acl_get_perm(perms, ACL_EXECUTE) == 1 ? 01 : 0);
+    if (tag == ACL_GROUP_OBJ) group = bits;
+    if (tag == ACL_MASK) mask = bits;
+  }
+  return group & mask;
+}
+
+}  // namespace
+
 void adopt_permissions(std::intptr_t handle, const std::string& target) {
   auto n = native(target);
   struct stat st {};
   // A link at the target's name is replaced, not followed, so it gives nothing either.
   if (!n || ::lstat(n->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const Original original(n->c_str());
+  if (original.fd >= 0 && (::fstat(original.fd, &st) != 0 || !S_ISREG(st.st_mode))) return;
   const int fd = static_cast<int>(handle);
+  // While the new file is still the user's own and writable, as setting user attributes needs.
+  copy_attributes(original, fd);
+  acl_t acl =
+      original.fd >= 0 ? ::acl_get_fd(original.fd) : ::acl_get_file(original.path, ACL_TYPE_ACCESS);
   // Owner and group first: a change of owner may clear the mode's special bits.
   if (::fchown(fd, st.st_uid, st.st_gid) != 0)
     (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-  (void)::fchmod(fd, st.st_mode & 0777);
+  // Bits that give nobody more than before, should the list not be taken: the group's own
+  // rights, not the mask; none where the list cannot be read.
+  const mode_t group = acl != nullptr ? group_rights(acl) : 0;
+  (void)::fchmod(fd, (st.st_mode & 0707) | (group << 3));
+  // The whole list, even one without named entries: it also drops what the new file took from
+  // its folder's default list. Taken, it sets the group bits to its mask.
+  if (acl != nullptr) {
+    (void)::acl_set_fd(fd, acl);
+    ::acl_free(acl);
+  }
 }
 
 int write_some(std::intptr_t handle, std::string_view bytes, std::size_t& written) {
