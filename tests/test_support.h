@@ -62,8 +62,7 @@ inline std::string utf16_bytes(std::u16string_view units, bool little) {
   return out;
 }
 
-// The Japanese words the user reads for a reason, as each system's program words them; the
-// system's own words follow in brackets.
+// The Japanese words the user reads for a reason, as each system's program words them.
 // A read is told in a read's words: a folder is no file, a missing right is one to read.
 inline std::string reason_words(int platform::ErrorCodes::*code,
                                 platform::Access access = platform::Access::write) {
@@ -84,9 +83,8 @@ inline std::string reason_words(int platform::ErrorCodes::*code,
   }
   if (code == &E::name_too_long) words = u8"ファイル名またはパスが長すぎます";
   if (code == &E::not_regular) words = u8"通常のファイルではありません（装置やパイプなど）";
-  // The program's own codes have no words of the system's to follow.
-  const bool own = code == &E::not_regular || code == &E::too_large;
-  return sj(u8"理由: ") + sj(words) + (own ? "" : " (");
+  // The system's own words follow in brackets where it has some (Wine lacks some of Windows').
+  return sj(u8"理由: ") + sj(words);
 }
 
 class TempDir {

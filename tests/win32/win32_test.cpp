@@ -281,16 +281,24 @@ TEST(Errors, AreWin32CodesToldInJapaneseWithTheSystemsWords) {
   };
   for (const auto& c : cases) {
     const std::string text = platform::describe_error(c.code);
-    const std::string prefix = test::sj(c.japanese) + " (";
-    EXPECT_EQ(text.rfind(prefix, 0), 0u) << c.code << ": " << utf8(text);
-    EXPECT_GT(text.size(), prefix.size() + 2) << c.code;
-    EXPECT_EQ(text.back(), ')');
-    if (c.known_everywhere) {  // the system's own words follow, not the bare number
-      EXPECT_EQ(text.find("(error "), std::string::npos) << c.code << ": " << utf8(text);
+    const std::string words = test::sj(c.japanese);
+    SCOPED_TRACE(std::to_string(c.code) + ": " + utf8(text));
+    EXPECT_EQ(text.rfind(words, 0), 0u);
+    if (text.size() > words.size()) {  // the system's own words, in brackets
+      EXPECT_EQ(text.substr(words.size(), 2), " (");
+      EXPECT_GT(text.size(), words.size() + 3);
+      EXPECT_EQ(text.back(), ')');
+    } else {
+      EXPECT_FALSE(c.known_everywhere) << "the system's words are missing";
     }
+    EXPECT_EQ(text.find("error "), std::string::npos) << "a bare number instead of words";
   }
-  EXPECT_EQ(platform::describe_error(0x2345678),
-            test::sj(u8"システムエラーが発生しました") + " (error 36984440)");
+  // Without words of the system's, the program's stand alone.
+  EXPECT_EQ(platform::describe_error(0x2345678), test::sj(u8"システムエラーが発生しました"));
+  // A read is told as one: access denied there is no matter of writing.
+  EXPECT_EQ(platform::describe_error(ERROR_ACCESS_DENIED, platform::Access::read)
+                .rfind(test::sj(u8"読み込む権限がありません"), 0),
+            0u);
 }
 
 TEST(Files, PathsThatAreNoCp932TextAreRefused) {
