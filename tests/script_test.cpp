@@ -229,13 +229,14 @@ TEST_F(ScriptTest, UnusableScriptNamesAreRefusedWithoutTouchingAnything) {
     const char* name;
     const char8_t* reason;
   } cases[] = {
-      {"", empty},       {"a/b", reserved},  {"a\\b", reserved},  {"a:b", reserved},
-      {"a*b", reserved}, {"a?b", reserved},  {"a\"b", reserved},  {"a<b", reserved},
-      {"a>b", reserved}, {"a|b", reserved},  {"..\\x", reserved}, {"a\tb", control},
-      {"\x7f", control}, {"a\x7f", control}, {"\x1b", control},   {"CON", device},
-      {"con", device},   {"Prn", device},    {"aux", device},     {"NUL", device},
-      {"COM1", device},  {"com9", device},   {"LPT1", device},    {"lpt9", device},
-      {"CON.x", device}, {"nul .y", device},
+      {"", empty},        {"a/b", reserved},      {"a\\b", reserved},      {"a:b", reserved},
+      {"a*b", reserved},  {"a?b", reserved},      {"a\"b", reserved},      {"a<b", reserved},
+      {"a>b", reserved},  {"a|b", reserved},      {"..\\x", reserved},     {"a\tb", control},
+      {"\x7f", control},  {"a\x7f", control},     {"\x1b", control},       {"CON", device},
+      {"con", device},    {"Prn", device},        {"aux", device},         {"NUL", device},
+      {"COM1", device},   {"com9", device},       {"LPT1", device},        {"lpt9", device},
+      {"CON.x", device},  {"nul .y", device},     {"CONIN$", device},      {"conout$", device},
+      {"Conin$", device}, {"conin$.txt", device}, {"CONOUT$.lsc", device}, {"conout$ .x", device},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.name)));
@@ -311,9 +312,9 @@ TEST_F(ScriptTest, AFolderWithoutItsFinalSeparatorGetsTheScriptInsideIt) {
 }
 
 TEST_F(ScriptTest, UsualNamesAreAccepted) {
-  for (const std::string& name :
-       std::initializer_list<std::string>{"osterlin", "a b", " lead", "COM10", "CONSOLE", "LPT0",
-                                          "x.y", test::sj(u8"ソ表"), test::sj(u8"ｽｸﾘﾌﾟﾄ")}) {
+  for (const std::string& name : std::initializer_list<std::string>{
+           "osterlin", "a b", " lead", "COM10", "CONSOLE", "LPT0", "CONIN", "CONIN$$", "CONOUT",
+           "x.y", test::sj(u8"ソ表"), test::sj(u8"ｽｸﾘﾌﾟﾄ")}) {
     EXPECT_EQ(script_name_problem(name), "") << platform::cp932_to_utf8(name).value_or("?");
   }
   Settings.script_name = test::sj(u8"ソ表");  // second bytes 0x5C, which are no separators

@@ -674,7 +674,7 @@ void AtomicFile::fail(int error_code) {
     os::close(handle_);
     handle_ = -1;
   }
-  // Let go first: a temporary that shares nothing while held could not be deleted by name.
+  // Let go first: a held temporary shares no deletion and could not be deleted by name.
   release_hold();
   if (!temp_.empty()) {
     os::remove_file(temp_);

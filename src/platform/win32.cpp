@@ -429,13 +429,23 @@ std::FILE* open_for_reading(const std::string& path, int& error) {
     return nullptr;
   }
   // Opened through CreateFileW rather than _wfopen: it tells the Win32 reason of a failure,
-  // and delete sharing lets another run replace the file while this one reads it.
-  HANDLE h = ::CreateFileW(w->c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error = static_cast<int>(::GetLastError());
-    return nullptr;
+  // and delete sharing lets another run replace the file while this one reads it. A program
+  // that holds the file without read sharing (a scanner, an editor saving) mostly lets go
+  // within moments, so such a refusal gets a few more tries, as SQLite gives its reads.
+  constexpr int kReadTries = 10;
+  constexpr DWORD kReadPauseMs = 25;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int tries = 1;; ++tries) {
+    h = ::CreateFileW(w->c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) break;
+    const DWORD e = ::GetLastError();
+    if ((e != ERROR_SHARING_VIOLATION && e != ERROR_LOCK_VIOLATION) || tries == kReadTries) {
+      error = static_cast<int>(e);
+      return nullptr;
+    }
+    ::Sleep(kReadPauseMs);
   }
   // A device (a "file" named after one, a pipe) is no text to read to its end.
   if (::GetFileType(h) != FILE_TYPE_DISK) {
@@ -478,16 +488,17 @@ int check_path(const std::string& path) {
   return 0;
 }
 
-// The temporary is opened without any sharing, and the hold is a duplicate of its handle: the
-// same open file, so it keeps refusing others' deletes after the handle is closed, through the
-// rename by handle and until release().
+// The temporary shares reading alone, and the hold is a duplicate of its handle: the same open
+// file, so it keeps refusing others' deletes and writes after the handle is closed, through the
+// rename by handle and until release(). Reading is shared because after the rename this is the
+// target itself, which another copy starting meanwhile must be able to read.
 int create_exclusive(const std::string& path, std::intptr_t& handle, std::intptr_t& hold) {
   hold = -1;
   auto w = wide_path(path);
   if (!w) return ERROR_NO_UNICODE_TRANSLATION;
   OwnerOnly security;
   constexpr DWORD kAccess = GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC | WRITE_OWNER;
-  HANDLE h = ::CreateFileW(w->c_str(), kAccess, 0, security.get(), CREATE_NEW,
+  HANDLE h = ::CreateFileW(w->c_str(), kAccess, FILE_SHARE_READ, security.get(), CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = ::GetLastError();

@@ -194,7 +194,7 @@ bool is_device_name(std::string_view base) {
   base = base.substr(0, base.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
   const std::string upper = UpperCase(base);
-  for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
+  for (const char* device : {"CON", "CONIN$", "CONOUT$", "PRN", "AUX", "NUL"}) {
     if (upper == device) return true;
   }
   if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT"))) {
@@ -223,8 +223,9 @@ std::string script_name_problem(const std::string& name) {
   }
   if (is_device_name(name))
     return jp(
-        u8"スクリプト名に、装置名（CON, PRN, AUX, NUL,\nCOM1～9, LPT1～9）は使えません。"
-        u8"\n別の名前を指定して下さい。");
+        u8"スクリプト名に、装置名（CON, CONIN$, CONOUT$,\n"
+        u8"PRN, AUX, NUL, COM1～9, LPT1～9）は使えません。\n"
+        u8"別の名前を指定して下さい。");
   return {};
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../test_support.h"
@@ -366,6 +367,110 @@ TEST(Temporaries, OnlyAHeldOneSurvivesASaveAndItGoesOnceLetGo) {
   holder.release();
   ASSERT_TRUE(save(dir.dir(), "TALVENKO.INI"));
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"TALVENKO.INI", "osterlin.lsc"}));
+}
+
+// Opens `path` for reading as another program would, sharing everything.
+HANDLE open_shared(const fs::path& path) {
+  return ::CreateFileW(path.c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Whether a DeleteFileW of `path` fails with a sharing violation, the sign that a writer holds
+// it; the file stays either way.
+bool delete_refused_as_held(const fs::path& path) {
+  if (::DeleteFileW(path.c_str())) return false;
+  return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+TEST(Temporaries, AHeldOneCanBeReadByOthersButNotDeleted) {
+  // Another copy starting while this one saves must be able to read TALVENKO.INI at once, both
+  // while the temporary is written and after its rename until the hold is let go; the sweep's
+  // delete must still fail on it.
+  test::TempDir dir;
+  {
+    platform::AtomicFile out(dir.dir() + "TALVENKO.INI");
+    out.write_line("new");
+    ASSERT_EQ(out.error(), 0);
+    const std::set<std::string> names = names_in(dir.path());
+    ASSERT_EQ(names.size(), 1u);
+    const fs::path temp = dir.path() / *names.begin();
+    ASSERT_TRUE(names.begin()->starts_with(".vsm-")) << *names.begin();
+    HANDLE reader = open_shared(temp);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << ::GetLastError();
+    if (reader != INVALID_HANDLE_VALUE) ::CloseHandle(reader);
+    EXPECT_TRUE(delete_refused_as_held(temp));
+    EXPECT_TRUE(fs::exists(temp));
+    ASSERT_TRUE(out.commit());
+  }
+  EXPECT_EQ(test::read_file(dir.path() / "TALVENKO.INI"), "new\r\n");
+
+  // Between the rename and the release, reached through the primitives in the writer's order.
+  const std::string temp = dir.dir() + ".vsm-1-3333333333333333.tmp";
+  std::intptr_t handle = -1;
+  std::intptr_t hold = -1;
+  ASSERT_EQ(platform::os::create_exclusive(temp, handle, hold), 0);
+  std::size_t written = 0;
+  ASSERT_EQ(platform::os::write_some(handle, "renamed\r\n", written), 0);
+  ASSERT_EQ(platform::os::close(handle), 0);
+  ASSERT_EQ(platform::os::replace(hold, temp, dir.dir() + "TALVENKO.INI"), 0);
+  const fs::path target = dir.path() / "TALVENKO.INI";
+  HANDLE reader = open_shared(target);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE) << ::GetLastError();
+  if (reader != INVALID_HANDLE_VALUE) ::CloseHandle(reader);
+  platform::LineReader in(dir.dir() + "TALVENKO.INI");
+  std::string line;
+  EXPECT_TRUE(in.next(line));
+  EXPECT_EQ(in.error(), 0);
+  EXPECT_EQ(line, "renamed");
+  EXPECT_TRUE(delete_refused_as_held(target));
+  platform::os::release(hold);
+  EXPECT_EQ(test::read_file(target), "renamed\r\n");
+}
+
+TEST(SettingsFile, OneHeldWithoutSharingForAMomentIsReadOnceLetGo) {
+  // As another program may hold it: an editor saving, a virus scanner, an older copy of this
+  // program. The read waits a little for it rather than running on the defaults.
+  test::CoreFixture core;
+  Settings.nifty_id = "AB123456";
+  Settings.nifty_password = "secret";
+  Settings.script_name = "held";
+  save_settings();
+  ASSERT_TRUE(core.messages.empty());
+  const SettingsRecord saved = Settings;
+  Settings = SettingsRecord{};
+
+  const fs::path ini = core.home.path() / "TALVENKO.INI";
+  HANDLE held = ::CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE) << ::GetLastError();
+  HANDLE probe = open_shared(ini);
+  EXPECT_EQ(probe, INVALID_HANDLE_VALUE);  // the hold is in force when the load starts
+  if (probe != INVALID_HANDLE_VALUE) ::CloseHandle(probe);
+  std::thread letting_go([held] {
+    ::Sleep(100);
+    ::CloseHandle(held);
+  });
+  load_settings();
+  letting_go.join();
+  EXPECT_TRUE(core.messages.empty()) << utf8(core.messages.empty() ? "" : core.messages[0]);
+  EXPECT_EQ(Settings.nifty_id, "AB123456");
+  EXPECT_EQ(Settings.nifty_password, "secret");
+  EXPECT_EQ(Settings.script_name, "held");
+  EXPECT_TRUE(Settings == saved);
+
+  // A hold that outlasts the tries is still told, with its reason.
+  held = ::CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE) << ::GetLastError();
+  Settings = SettingsRecord{};
+  load_settings();
+  ::CloseHandle(held);
+  ASSERT_EQ(core.messages.size(), 1u);
+  EXPECT_NE(core.messages[0].find(test::reason_words(&platform::ErrorCodes::in_use)),
+            std::string::npos)
+      << utf8(core.messages[0]);
+  EXPECT_EQ(Settings.nifty_id, "");
 }
 
 // The final name of the 8.3 alias that the system gave `file`, or empty.
