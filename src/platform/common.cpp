@@ -386,8 +386,9 @@ namespace {
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
-// A read that another process blocks for a moment (Windows: a sharing or lock violation) is
-// tried again this often and this far apart, as SQLite does, before it counts as failed.
+// A read that another process blocks for a moment (Windows: a program that holds the file
+// without read sharing, a scanner or an editor saving, or a lock on a part of it) is tried
+// again this often and this far apart, as SQLite does, before it counts as failed.
 constexpr int kReadTries = 10;
 constexpr int kReadPauseMs = 25;
 
@@ -444,18 +445,20 @@ std::string written_cp932(std::u16string text, bool& exact) {
 // Reads the whole of an open file, at most `limit` bytes; 0 or why not.
 int read_all(std::FILE* file, std::size_t limit, std::string& bytes) {
   std::size_t have = 0;
-  for (int tries = 1;; ++tries) {
-    if (const int e = detail::injected(fault::Call::read); e != 0) return e;
-    const std::size_t chunk = 64 * 1024;
-    bytes.resize(have + chunk);
-    const std::size_t n = std::fread(bytes.data() + have, 1, chunk, file);
-    have += n;
-    bytes.resize(have);
-    if (have > limit) return kErrors.too_large;
-    if (n == chunk) continue;
-    if (!std::ferror(file)) return 0;  // the end
-    const int e = detail::last_read_error();
-    if (!os::read_again(e) || tries >= kReadTries) return e;
+  for (int tries = 1;;) {
+    constexpr std::size_t kChunk = 64 * 1024;
+    int e = detail::injected(fault::Call::read);
+    if (e == 0) {
+      bytes.resize(have + kChunk);
+      const std::size_t n = std::fread(bytes.data() + have, 1, kChunk, file);
+      have += n;
+      bytes.resize(have);
+      if (have > limit) return kErrors.too_large;
+      if (n == kChunk) continue;
+      if (!std::ferror(file)) return 0;  // the end
+      e = detail::last_read_error();
+    }
+    if (!os::read_again(e) || tries++ >= kReadTries) return e;
     // Another process's lock on a part of the file: wait, and read on from where it stopped.
     std::clearerr(file);
     if (std::fseek(file, static_cast<long>(have), SEEK_SET) != 0) return e;
@@ -481,10 +484,10 @@ TextForm text_form(std::string_view bytes) {
 }
 
 LineReader::LineReader(const std::string& path, std::size_t limit) {
-  if ((error_ = detail::injected(fault::Call::open_read)) != 0) return;
   std::FILE* file = nullptr;
   for (int tries = 1;; ++tries) {
-    file = os::open_for_reading(path, error_);
+    error_ = detail::injected(fault::Call::open_read);
+    if (error_ == 0) file = os::open_for_reading(path, error_);
     if (file != nullptr || !os::read_again(error_) || tries >= kReadTries) break;
     os::pause_ms(kReadPauseMs);
   }

@@ -429,23 +429,15 @@ std::FILE* open_for_reading(const std::string& path, int& error) {
     return nullptr;
   }
   // Opened through CreateFileW rather than _wfopen: it tells the Win32 reason of a failure,
-  // and delete sharing lets another run replace the file while this one reads it. A program
-  // that holds the file without read sharing (a scanner, an editor saving) mostly lets go
-  // within moments, so such a refusal gets a few more tries, as SQLite gives its reads.
-  constexpr int kReadTries = 10;
-  constexpr DWORD kReadPauseMs = 25;
-  HANDLE h = INVALID_HANDLE_VALUE;
-  for (int tries = 1;; ++tries) {
-    h = ::CreateFileW(w->c_str(), GENERIC_READ,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) break;
-    const DWORD e = ::GetLastError();
-    if ((e != ERROR_SHARING_VIOLATION && e != ERROR_LOCK_VIOLATION) || tries == kReadTries) {
-      error = static_cast<int>(e);
-      return nullptr;
-    }
-    ::Sleep(kReadPauseMs);
+  // and delete sharing lets another run replace the file while this one reads it. A refusal
+  // by a program that holds the file without read sharing is tried again by the caller
+  // (read_again).
+  HANDLE h = ::CreateFileW(w->c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error = static_cast<int>(::GetLastError());
+    return nullptr;
   }
   // A device (a "file" named after one, a pipe) is no text to read to its end.
   if (::GetFileType(h) != FILE_TYPE_DISK) {

@@ -459,6 +459,19 @@ TEST(SettingsFile, OneHeldWithoutSharingForAMomentIsReadOnceLetGo) {
   EXPECT_EQ(Settings.script_name, "held");
   EXPECT_TRUE(Settings == saved);
 
+  // A lock on the file's bytes, as a program that shares the file but guards its writes takes
+  // one, fails the read itself with a lock violation. Wine does not hold a read to another
+  // handle's lock, so the system's answer comes through the fault seam: tried again, and the
+  // whole file read.
+  for (const DWORD answer : {ERROR_LOCK_VIOLATION, ERROR_SHARING_VIOLATION}) {
+    Settings = SettingsRecord{};
+    platform::fault::inject({platform::fault::Call::read, 1, static_cast<int>(answer), false, 3});
+    load_settings();
+    platform::fault::clear();
+    EXPECT_TRUE(core.messages.empty()) << utf8(core.messages.empty() ? "" : core.messages[0]);
+    EXPECT_TRUE(Settings == saved) << answer;
+  }
+
   // A hold that outlasts the tries is still told, with its reason.
   held = ::CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
