@@ -2,6 +2,7 @@
 // through the window's own handlers on a form held in memory. The messages the user would see
 // go to standard error, one per line; the exit status is 0 when the script was made.
 
+#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,6 +14,9 @@
 #include "window/headless.h"
 
 int main(int argc, char** argv) {
+  // The user's locale, as the windowed program has it: the system's words in the messages are
+  // then in the user's language.
+  std::setlocale(LC_ALL, "");
   const std::vector<std::string> args = platform::utf8_arguments(argc, argv);
   if (args.size() != 2) {
     std::cerr << "usage: scriptgen DIR\n";
