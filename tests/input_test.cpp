@@ -234,19 +234,22 @@ TEST_P(TakenForm, UnitForUnit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TakenForm,
-    ::testing::Values(TakenCase{"WaveDashInAText", u"a\u301Cb", Entry::text, u"a\uFF5Eb"},
-                      TakenCase{"FullWidthDigitsStayInAText", u"\uFF11\uFF12", Entry::text,
-                                u"\uFF11\uFF12"},
-                      TakenCase{"FullWidthDigits", u"\uFF11\uFF12", Entry::ascii, u"12"},
-                      TakenCase{"FullWidthLetters", u"\uFF4E\uFF49\uFF46\uFF54\uFF59\uFF21\uFF3A",
-                                Entry::ascii, u"niftyAZ"},
-                      TakenCase{"FullWidthMinus", u"\uFF0D\uFF15", Entry::ascii, u"-5"},
-                      TakenCase{"JisMinusSign", u"\u2212\uFF17", Entry::ascii, u"-7"},
-                      TakenCase{"JisMinusSignInAText", u"\u2212", Entry::text, u"\uFF0D"},
-                      // Nothing else changes: kana, kanji, full-width signs other than the minus.
-                      TakenCase{"OthersAsTheyAre", u"\uFF71\u8868\uFF0B\uFF5E", Entry::ascii,
-                                u"\uFF71\u8868\uFF0B\uFF5E"},
-                      TakenCase{"Pair", u"\U0001F600", Entry::ascii, u"\U0001F600"}),
+    ::testing::Values(
+        TakenCase{"WaveDashInAText", u"a\u301Cb", Entry::text, u"a\uFF5Eb"},
+        TakenCase{"FullWidthDigitsStayInAText", u"\uFF11\uFF12", Entry::text, u"\uFF11\uFF12"},
+        // Both ends of each range, and the neighbours just outside them.
+        TakenCase{"FullWidthDigits", u"\uFF10\uFF11\uFF12\uFF19", Entry::ascii, u"0129"},
+        TakenCase{"FullWidthLetters", u"\uFF4E\uFF49\uFF46\uFF54\uFF59\uFF21\uFF3A\uFF41\uFF5A",
+                  Entry::ascii, u"niftyAZaz"},
+        TakenCase{"NeighboursOfTheRanges", u"\uFF0F\uFF1A\uFF20\uFF3B\uFF40\uFF5B", Entry::ascii,
+                  u"\uFF0F\uFF1A\uFF20\uFF3B\uFF40\uFF5B"},
+        TakenCase{"FullWidthMinus", u"\uFF0D\uFF15", Entry::ascii, u"-5"},
+        TakenCase{"JisMinusSign", u"\u2212\uFF17", Entry::ascii, u"-7"},
+        TakenCase{"JisMinusSignInAText", u"\u2212", Entry::text, u"\uFF0D"},
+        // Nothing else changes: kana, kanji, full-width signs other than the minus.
+        TakenCase{"OthersAsTheyAre", u"\uFF71\u8868\uFF0B\uFF5E", Entry::ascii,
+                  u"\uFF71\u8868\uFF0B\uFF5E"},
+        TakenCase{"Pair", u"\U0001F600", Entry::ascii, u"\U0001F600"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoxInput, AnEditIsTakenWholeOrNotAtAllAndOnlyWhatItAddsChanges) {

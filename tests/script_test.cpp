@@ -106,6 +106,16 @@ TEST_P(GoldenScriptTest, WritesTheTemplateByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenScriptTest, ::testing::ValuesIn(kGoldenCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ScriptTest, AnMn150BeyondADoubleLeavesTheNewspaperAsItWas) {
+  // Stored as an infinity it would be written back as 0 but jump to the other newspaper now.
+  test::write_file(ini(), "MN150 = 1e309\r\nNEWSDATA01 = 1\r\n");
+  load_settings();
+  ASSERT_TRUE(generate_script());
+  const std::string text = test::read_file(script());
+  EXPECT_NE(text.find("send \"GO MZN\\r\""), std::string::npos);
+  EXPECT_EQ(text.find("MN150"), std::string::npos);
+}
+
 TEST_F(ScriptTest, MissingNiftermIsRefusedBeforeAnythingIsWritten) {
   fs::remove(nifterm / "nifterm.exe");
   test::write_file(script(), "old");

@@ -104,6 +104,24 @@ TEST_F(SettingsFileTest, Mn150ReadsWithAnyBlanks) {
   }
 }
 
+TEST_F(SettingsFileTest, Mn150TakesWhatADoubleHoldsAndKeepsItsValueBeyond) {
+  constexpr double kBefore = 7;
+  const struct {
+    const char* value;
+    double expected;
+  } cases[] = {
+      {"0.5", 0.5},         {"1e308", 1e308},    {"-2", -2},
+      {"abc", 0},           {"1e-400", 0},        // too small is zero, as the digits say
+      {"1e309", kBefore},   {"-1e309", kBefore},  // beyond a double: as a missing key
+      {"1e99999", kBefore},
+  };
+  for (const auto& c : cases) {
+    Settings.use_mn150 = kBefore;
+    load(std::string("MN150 = ") + c.value + "\r\n");
+    EXPECT_EQ(Settings.use_mn150, c.expected) << c.value;
+  }
+}
+
 TEST_F(SettingsFileTest, NewsKeysNeedExactlyTwoDigitsFrom01To18) {
   load(
       "NEWSDATA1 = 1\r\nNEWSDATA00 = 1\r\nNEWSDATA19 = 1\r\nNEWSDATA001 = 1\r\n"

@@ -244,6 +244,27 @@ TEST(FontFit, TheTablesSizeShrinksUntilALineAndABoxsCharactersFit) {
   }
 }
 
+TEST(FontFit, ATablesPointSizeBecomesPixelsRoundedToTheNearest) {
+  const ui::FormDef form{.name = "f", .caption = "", .font = "F", .font_size = 9, .controls = {}};
+  const struct {
+    double points;
+    int dpi;
+    int pixels;
+  } cases[] = {
+      {9, 96, 12},     {13.5, 96, 18},  {12, 96, 16},  {9.75, 96, 13},  // 13.0
+      {9.75, 144, 20}, {13.5, 120, 23}, {12, 120, 20}, {9, 144, 18},    // 19.5, 22.5: up
+      {9.75, 120, 16}, {13.5, 144, 27},                                 // 16.25: down
+  };
+  for (const auto& c : cases) {
+    const ui::ControlDef control{
+        .kind = ui::Kind::Label, .name = "a", .font = "G", .font_size = c.points};
+    EXPECT_EQ(ui::table_font_pixels(form, control, c.dpi), c.pixels)
+        << c.points << " pt at " << c.dpi << " dpi";
+  }
+  // A control without a size of its own takes the window's.
+  EXPECT_EQ(ui::table_font_pixels(form, {.kind = ui::Kind::Label, .name = "a"}, 144), 18);
+}
+
 TEST(FontFit, FramesPicturesAndTheHelpTextKeepTheTablesSizeUnmeasured) {
   const ui::FormDef form{.name = "f", .caption = "", .font = "F", .font_size = 9, .controls = {}};
   using ui::Kind;
