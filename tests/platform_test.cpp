@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -163,6 +164,23 @@ TEST(Cp932, ConvertsBothWaysAndRefusesWhatItCannotHold) {
   EXPECT_FALSE(platform::utf8_to_cp932("한"));
   EXPECT_FALSE(platform::cp932_to_utf8("\x81"));
   EXPECT_FALSE(platform::utf8_to_cp932("\xFF"));
+}
+
+TEST(Files, TheExactNameWinsWhereverTheFolderListsIt) {
+  const std::string name = "TALVENKO.INI";
+  std::vector<std::string> listed = {"talvenko.ini", "TALVENKO.INI", "Talvenko.Ini", "other"};
+  std::sort(listed.begin(), listed.end());
+  const auto all_files = [](const std::string&) { return true; };
+  do {
+    EXPECT_EQ(platform::detail::pick_any_case(listed, name, all_files), name);
+  } while (std::next_permutation(listed.begin(), listed.end()));
+  // Without it, the first one listed that is a file; a folder of the name does not count.
+  const auto not_exact = [&](const std::string& n) { return n != name; };
+  EXPECT_EQ(platform::detail::pick_any_case({"Talvenko.Ini", "TALVENKO.INI", "talvenko.ini"}, name,
+                                            not_exact),
+            "Talvenko.Ini");
+  EXPECT_EQ(platform::detail::pick_any_case({"other", "TALVENKO.IN"}, name, all_files),
+            std::nullopt);
 }
 
 TEST(Files, ExistenceIsForRegularFilesAndAnyCaseOnRequest) {

@@ -321,17 +321,25 @@ std::string file_failure_text(std::string_view what, const std::string& path,
   return text;
 }
 
-std::optional<std::string> name_in_any_case(const std::string& dir, const std::string& name) {
+std::optional<std::string> detail::pick_any_case(
+    const std::vector<std::string>& listed, const std::string& name,
+    const std::function<bool(const std::string&)>& is_file) {
   std::optional<std::string> found;
-  bool exact = false;
-  os::for_each_name(dir, [&](std::string_view listed) {
-    if (exact || !ascii_iequal(listed, name)) return;
-    if (listed != name && found) return;
-    if (!file_exists(dir + std::string(listed))) return;
-    found = std::string(listed);
-    exact = listed == name;
-  });
+  for (const std::string& candidate : listed) {
+    if (!ascii_iequal(candidate, name) || !is_file(candidate)) continue;
+    if (candidate == name) return candidate;  // the exact name wins wherever it is listed
+    if (!found) found = candidate;
+  }
   return found;
+}
+
+std::optional<std::string> name_in_any_case(const std::string& dir, const std::string& name) {
+  std::vector<std::string> listed;
+  os::for_each_name(dir, [&](std::string_view each) {
+    if (ascii_iequal(each, name)) listed.emplace_back(each);
+  });
+  return detail::pick_any_case(listed, name,
+                               [&](const std::string& n) { return file_exists(dir + n); });
 }
 
 // --- The fault seam ---

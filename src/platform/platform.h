@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -229,6 +230,10 @@ void record(std::vector<Call>* calls);
 namespace detail {
 // The system's code for a failed read of a std::FILE.
 int last_read_error();
+// name_in_any_case's choice among the names a folder listed, in the order listed.
+std::optional<std::string> pick_any_case(const std::vector<std::string>& listed,
+                                         const std::string& name,
+                                         const std::function<bool(const std::string&)>& is_file);
 // 0, or the error that the fault seam gives this call.
 int injected(fault::Call call);
 }  // namespace detail
