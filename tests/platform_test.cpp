@@ -156,6 +156,29 @@ TEST(AtomicFile, StaleTemporariesOfDeadRunsAreRemoved) {
   EXPECT_TRUE(fs::exists(other));
 }
 
+// The writer's own hold, not a test's stand-in for it: another writer's sweep in the same
+// folder, while this one is still writing, leaves its temporary alone.
+TEST(AtomicFile, AnotherWritersSweepLeavesATemporaryBeingWritten) {
+  test::TempDir dir;
+  platform::AtomicFile first(dir.dir() + "first.txt");
+  ASSERT_TRUE(first.ok());
+  first.write(std::string(2u << 20, 'a'));  // past the buffer: bytes in the file already
+  std::vector<fs::path> temporaries;
+  for (const auto& entry : fs::directory_iterator(dir.path())) temporaries.push_back(entry.path());
+  ASSERT_EQ(temporaries.size(), 1u);
+  const std::string name = temporaries[0].filename().string();
+  ASSERT_EQ(name.rfind(".vsm-", 0), 0u) << name;
+
+  platform::AtomicFile second(dir.dir() + "second.txt");
+  second.write_line("second");
+  ASSERT_TRUE(second.commit());  // its sweep has run
+  EXPECT_TRUE(fs::exists(temporaries[0]));
+  first.write_line("end");
+  ASSERT_TRUE(first.commit()) << first.error();
+  EXPECT_EQ(fs::file_size(dir.path() / "first.txt"), (2u << 20) + 5);
+  EXPECT_EQ(test::read_file(dir.path() / "second.txt"), "second\r\n");
+}
+
 TEST(Cp932, ConvertsBothWaysAndRefusesWhatItCannotHold) {
   EXPECT_EQ(platform::utf8_to_cp932("■＞　（）"),
             std::string("\x81\xA1\x81\x84\x81\x40\x81\x69\x81\x6A"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -263,6 +264,12 @@ TEST_F(ScriptTest, UnusableScriptNamesAreRefusedWithoutTouchingAnything) {
   EXPECT_EQ(std::distance(fs::directory_iterator(home.path()), fs::directory_iterator()), 1);
 }
 
+std::string kanji(int count) {
+  std::string name;
+  for (int i = 0; i < count; ++i) name += test::sj(u8"表");
+  return name;
+}
+
 TEST_F(ScriptTest, ANameLongerThanTheSystemTakesIsRefusedBeforeAnythingIsWritten) {
   // The limit is 255 bytes of the UTF-8 name on Linux, 255 UTF-16 units on Windows.
   const std::string longest(255 - 4, 'a');
@@ -275,23 +282,25 @@ TEST_F(ScriptTest, ANameLongerThanTheSystemTakesIsRefusedBeforeAnythingIsWritten
   } cases[] = {
       {std::string(256 - 4, 'a'), true},
       {std::string(300, 'b'), true},
-      // 85 characters: 174 bytes in CP932, 89 UTF-16 units, but 259 bytes in UTF-8 (Linux, and
-      // Windows under Wine, whose names end on a Unix file system).
-      {[] {
-         std::string name;
-         for (int i = 0; i < 85; ++i) name += test::sj(u8"表");
-         return name;
-       }(),
-       !test::kWindows},
+      // 84 and 125 characters: 172 and 254 bytes in CP932, but 256 and 379 bytes in UTF-8
+      // (Linux, and Windows under Wine, whose names end on a Unix file system).
+      {kanji(84), !test::kWindows},
+      {kanji(85), !test::kWindows},
+      {kanji(125), !test::kWindows},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.size());
     messages.clear();
     Settings.script_name = c.name;
     const auto before = std::distance(fs::directory_iterator(nifterm), fs::directory_iterator());
+    std::vector<platform::fault::Call> calls;
+    platform::fault::record(&calls);
     const bool made = generate_script();
+    platform::fault::clear();
     if (c.too_long) {
       EXPECT_FALSE(made);
+      // Refused before anything was written, not found out at the rename.
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), platform::fault::Call::create), 0);
     }
     if (made) {
       EXPECT_TRUE(messages.empty());

@@ -166,19 +166,22 @@ struct EditorForm {
 
 void PrintTo(const EditorForm& f, std::ostream* os) { *os << f.name; }
 
+// A text that CP932 has no form for: in a marked file the line's field keeps its value.
+const std::string kNoCp932Form = u8s(u8"ZAURUS = \u00e9t\u00e9\r\n");
+
 // The text in the form, with a line of that form that is no text (where one can be) last.
 std::string in_form(EditorForm::Kind kind, std::string_view utf8) {
   switch (kind) {
     case EditorForm::utf8_marked:
-      return "\xEF\xBB\xBF" + std::string(utf8) + "SCRIPTTYPE = \xFF" + "1\r\n";
+      return "\xEF\xBB\xBF" + std::string(utf8) + kNoCp932Form + "SCRIPTTYPE = \xFF" + "1\r\n";
     case EditorForm::utf8_unmarked:
-      return std::string(utf8);  // a broken line would make it no UTF-8 at all
+      return std::string(utf8) + kNoCp932Form;  // a broken line would make it no UTF-8 at all
     case EditorForm::utf16le:
     case EditorForm::utf16be:
       break;
   }
   std::u16string units(1, u'\uFEFF');
-  units.append(test::utf16(utf8));
+  units.append(test::utf16(std::string(utf8) + kNoCp932Form));
   units.append(u"SCRIPTTYPE = ");
   units.push_back(kind == EditorForm::utf16le ? u'\xD800' : u'\xDC00');  // half a pair
   units.append(u"1\r\n");
@@ -196,7 +199,6 @@ std::string typed_file() {
   file += "MIDOKUNUM = 7\r\n";
   file += "NEWSDATA03 = 1\r\n";
   file += "MAINICHI = " + platform::cp932_to_utf8(text_codec(id, 0)).value() + "\r\n";
-  file += u8s(u8"ZAURUS = \u00e9t\u00e9\r\n");  // no CP932 form: the field keeps its value
   return file;
 }
 

@@ -480,15 +480,12 @@ TextForm text_form(std::string_view bytes) {
   if (bytes.starts_with(kUtf8Mark)) return TextForm::utf8;
   if (bytes.starts_with(kUtf16LeMark)) return TextForm::utf16le;
   if (bytes.starts_with(kUtf16BeMark)) return TextForm::utf16be;
-  const std::size_t longest = utf8_longest_sequence(bytes);
-  if (longest == 0) return TextForm::cp932;
-  // Half-width katakana in pairs are valid UTF-8 of two bytes each (ﾃｱ, C3 A1, is á), and a
-  // Japanese text that a person saved as UTF-8 holds three-byte characters: a file of two-byte
-  // sequences only that CP932 cannot hold as UTF-8 but holds as it is, is the program's own.
-  if (longest == 2 && !written_utf8_to_cp932(bytes) && cp932_to_utf16(bytes)) {
-    return TextForm::cp932;
-  }
-  return TextForm::utf8;
+  if (utf8_longest_sequence(bytes) == 0) return TextForm::cp932;
+  if (written_utf8_to_cp932(bytes)) return TextForm::utf8;
+  // CP932 bytes can be valid UTF-8 too (ﾃｱ, C3 A1, is á; a kanji of row EF and ｿ make EF BB BF,
+  // U+FEFF), while a Japanese text saved as UTF-8 is almost never valid CP932: a file whose
+  // UTF-8 reading CP932 cannot hold, but which CP932 holds as it is, is the program's own.
+  return cp932_to_utf16(bytes) ? TextForm::cp932 : TextForm::utf8;
 }
 
 LineReader::LineReader(const std::string& path, std::size_t limit) {

@@ -134,10 +134,9 @@ inline constexpr std::size_t kTextFileLimit = std::size_t{32} << 20;
 
 // How the bytes of a text file are read. A byte order mark names UTF-8 or UTF-16; without one,
 // bytes that are valid UTF-8 and hold at least one multi-byte sequence are UTF-8, as editors
-// save a file once something beyond ASCII is typed; everything else is CP932, the program's
-// own form. A CP932 text of Japanese is almost never valid UTF-8; the one way it is, pairs of
-// half-width katakana reading as two-byte sequences, is taken as CP932 where CP932 holds the
-// bytes and cannot hold what they would mean as UTF-8.
+// save a file once Japanese is typed; everything else is CP932, the program's own form. CP932
+// bytes can happen to be valid UTF-8 (ﾃｱ is C3 A1, á): a file whose UTF-8 reading CP932 cannot
+// hold, but which is valid CP932 as it is, is taken as CP932.
 enum class TextForm { cp932, utf8, utf16le, utf16be };
 TextForm text_form(std::string_view bytes);
 

@@ -116,6 +116,9 @@ std::string round_trip_problem(std::string_view bytes, const std::string& dir) {
            platform::cp932_to_utf8(messages.front()).value_or(messages.front());
   }
   if (std::string p = layout_problem(first_file); !p.empty()) return "first save: " + p;
+  // Bytes that the record holds as they came can be, once written, valid UTF-8 of a text CP932
+  // holds (ﾐｱ, D0 B1, is б): such a file is read as UTF-8, as an editor's would be.
+  if (platform::text_form(first_file) != platform::TextForm::cp932) return {};
   if (std::string d = differences(first, second); !d.empty()) return "second read differs: " + d;
   if (first_file != second_file) return "second save differs from the first";
   return {};
