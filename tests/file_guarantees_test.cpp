@@ -184,10 +184,14 @@ TEST_F(FileGuarantees, ATargetHeldBrieflyIsTriedFiveTimesAndOnlyABusyOneAgain) {
     int failures;  // renames in a row that fail
     int renames;   // the renames tried in all
     bool replaced;
+    bool made_read_only = false;  // the target becomes read-only during the tries
+    int E::*told = error;         // the reason the user reads
   } cases[] = {
       {"let go before the last try", &E::in_use, 4, 5, true},
       {"held through every try", &E::in_use, 5, 5, false},
       {"a full disk is no reason to wait", &E::disk_full, 1, 1, false},
+      // The last answer is that of a file in use; the true reason is the new one.
+      {"made read-only during the tries", &E::in_use, 5, 5, false, true, &E::read_only_file},
   };
   for (const auto& c : cases) {
     for (const Target* t : {&kSettings, &kScript}) {
@@ -197,7 +201,13 @@ TEST_F(FileGuarantees, ATargetHeldBrieflyIsTriedFiveTimesAndOnlyABusyOneAgain) {
       const std::string old = test::read_file(file);
       const auto names_before = names_in(file.parent_path());
       std::vector<Call> calls;
-      platform::fault::inject({Call::rename, 1, platform::kErrors.*c.error, false, c.failures});
+      platform::fault::inject({Call::rename, 1, platform::kErrors.*c.error, false, c.failures, [&] {
+                                 if (c.made_read_only) {
+                                   fs::permissions(file, fs::perms::owner_read |
+                                                             fs::perms::group_read |
+                                                             fs::perms::others_read);
+                                 }
+                               }});
       platform::fault::record(&calls);
       const bool written = write(*t);
       platform::fault::clear();
@@ -210,9 +220,10 @@ TEST_F(FileGuarantees, ATargetHeldBrieflyIsTriedFiveTimesAndOnlyABusyOneAgain) {
         test::write_file(file, old);
       } else {
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].find(test::reason_words(c.error)), std::string::npos)
+        EXPECT_NE(messages[0].find(test::reason_words(c.told)), std::string::npos)
             << platform::cp932_to_utf8_shown(messages[0]);
       }
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     }
   }
 }

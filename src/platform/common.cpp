@@ -384,6 +384,7 @@ int detail::injected(fault::Call call) {
   ++s.count;
   const bool hit =
       s.count >= s.plan->nth && (s.plan->from_then_on || s.count < s.plan->nth + s.plan->times);
+  if (hit && s.plan->on_failure) s.plan->on_failure();
   return hit ? s.plan->error : 0;
 }
 

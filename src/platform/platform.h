@@ -219,6 +219,7 @@ struct Plan {
   int error;
   bool from_then_on = false;
   int times = 1;  // how many calls in a row fail, from the nth on (unless from_then_on)
+  std::function<void()> on_failure = nullptr;  // runs as each planned failure is given
 };
 void inject(const Plan& plan);  // replaces any earlier plan and restarts the counts
 void clear();
