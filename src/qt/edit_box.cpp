@@ -119,10 +119,25 @@ void EditBox::refuse(const Refusal& refusal) {
   }
 }
 
+namespace {
+std::function<void()>& composition_commit() {
+  static std::function<void()> commit;
+  return commit;
+}
+}  // namespace
+
+void set_composition_commit(std::function<void()> commit) {
+  composition_commit() = std::move(commit);
+}
+
 void settle_input(QWidget* window) {
   QWidget* focused = QApplication::focusWidget();
   if (qobject_cast<EditBox*>(focused) != nullptr && window->isAncestorOf(focused)) {
-    QApplication::inputMethod()->commit();
+    if (composition_commit()) {
+      composition_commit()();
+    } else {
+      QApplication::inputMethod()->commit();
+    }
   }
   if (RefusalsOf* refusals = refusals_of(window, false)) refusals->pending.tell();
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -59,5 +60,9 @@ class RefusalsOf final : public QObject {
 // Before a press in `window`: the composition of its focused box is committed through the input
 // method, and a refusal still waiting is told.
 void settle_input(QWidget* window);
+
+// What commits the input method's composition; QInputMethod::commit unless a test gives its own,
+// as an input context would do it where the platform has none (nullptr: the system's again).
+void set_composition_commit(std::function<void()> commit);
 
 }  // namespace ui

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include "qt/edit_box.h"
 #include "settings/text.h"
 #include "window_support.h"
 
@@ -241,6 +242,34 @@ TEST_F(EditBoxTest, ACompositionCommittedByTheClickIsToldBeforeThePress) {
   EXPECT_EQ(messages[0], sj(u8"日本語入力で確定しようとした文字列に、\n"
                             u8"Shift-JIS で表せない文字が含まれています。\n"
                             u8"その文字列は一文字も入力されませんでした。"));
+  EXPECT_EQ(messages[1], sj(u8"スクリプトは正常に作成されました"));
+  EXPECT_EQ(Settings.script_name, "ab");
+}
+
+// A press that takes no focus away (Enter, an access key) still commits the composition first,
+// as an input context would when asked; the offscreen platform has none, so the test gives one.
+TEST_F(EditBoxTest, APressCommitsACompositionStillOpenAndTellsItsRefusalFirst) {
+  with_nifterm();
+  start();
+  show();
+  QLineEdit* b = box("txt_script");
+  b->setFocus();
+  b->setText("ab");
+  QInputMethodEvent composing(q(u8"x€"), {});
+  QApplication::sendEvent(b, &composing);
+  int commits = 0;
+  ui::set_composition_commit([&] {
+    ++commits;
+    QInputMethodEvent commit;
+    commit.setCommitString(q(u8"x€"));
+    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+  });
+  go(0)->click();  // as Enter presses it: the focus stays in the box
+  ui::set_composition_commit(nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(commits, 1);
+  ASSERT_EQ(messages.size(), 2u) << told(messages);
+  EXPECT_EQ(messages[0].rfind(sj(u8"日本語入力で確定しようとした文字列に、"), 0), 0u);
   EXPECT_EQ(messages[1], sj(u8"スクリプトは正常に作成されました"));
   EXPECT_EQ(Settings.script_name, "ab");
 }
