@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QStyle>
+#include <QTreeView>
 #include <algorithm>
 #include <memory>
 
@@ -70,6 +73,26 @@ class MessageBox final : public QMessageBox {
   }
 };
 
+// Qt asks for its words of the file types ("Folder", "Drive", "Shortcut") under the icon
+// provider's name, where Qt's Japanese texts of this Qt have none; they hold the same words under
+// the file dialog's name, where Qt 5 asked. Called from the file system model's own thread.
+class FileTypes final : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    return QCoreApplication::translate("QFileDialog",
+                                       QFileIconProvider::type(info).toUtf8().constData());
+  }
+};
+
+// Made after the dialog's model, so it outlives the model and its thread.
+class FileTypesOwner final : public QObject {
+ public:
+  using QObject::QObject;
+  FileTypes types;
+};
+
+constexpr int kTypeColumn = 2;  // QFileSystemModel's columns: name, size, type, date
+
 }  // namespace
 
 QMessageBox* make_message_box(QWidget* parent, const QString& text) {
@@ -94,6 +117,12 @@ QFileDialog* make_file_dialog(QWidget* parent, const FileDialogRequest& request)
   // Qt's own dialog everywhere: it takes the filter without regard to letter case, as the
   // Windows dialog does, and a typed name of a file that does not exist.
   dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setIconProvider(&(new FileTypesOwner(dialog))->types);
+  // Qt makes the type column as wide as "mp3Folder"; a type such as 「DOS/Windows 実行ファイル」
+  // needs its whole width.
+  if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    details->header()->setSectionResizeMode(kTypeColumn, QHeaderView::ResizeToContents);
+  }
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
