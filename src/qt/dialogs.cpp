@@ -2,9 +2,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QStyle>
+#include <QTreeView>
 #include <algorithm>
 #include <memory>
 
@@ -23,31 +27,71 @@ FileDialog& file_dialog_override() {
 // The messages carry their own line breaks, placed where a Japanese reader expects them.
 // QMessageBox turns word wrap on whenever a text is wider than half the screen and would break
 // lines by itself, inside a word or before a lone "ん。"; so each time it has sized itself, the
-// wrap goes off again and the box takes the size of the lines as written.
+// wrap goes off again and the box takes the size of the lines as written. It also leaves the
+// title only 50 pixels beside it, which a window manager fills with its icon and buttons and
+// then cuts the title; the box is made as wide as the whole title needs, as Windows makes it.
 class MessageBox final : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
 
  protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    unwrap();
-  }
-  void changeEvent(QEvent* event) override {
-    QMessageBox::changeEvent(event);  // a new font or style sizes the box again
-    if (isVisible()) unwrap();
+  bool event(QEvent* event) override {
+    const bool result = QMessageBox::event(event);
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::LayoutRequest:  // a new font or style: QMessageBox sizes itself again
+      case QEvent::WindowTitleChange:
+        if (isVisible()) fit();
+        break;
+      default:
+        break;
+    }
+    return result;
   }
 
  private:
-  void unwrap() {
+  void fit() {
     auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    if (label == nullptr || !label->wordWrap()) return;
-    label->setWordWrap(false);
-    layout()->activate();
-    const QSize needed = layout()->totalMinimumSize();
-    setFixedSize(std::max(width(), needed.width()), needed.height());
+    if (label != nullptr && label->wordWrap()) {
+      label->setWordWrap(false);
+      layout()->activate();
+      const QSize needed = layout()->totalMinimumSize();
+      setFixedSize(std::max(width(), needed.width()), needed.height());
+    }
+    if (width() < title_width()) setFixedWidth(title_width());
+    // As QMessageBox does after sizing itself, lest the new size start another round.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+  }
+
+  // Most window managers draw the title in bold and centre it between the window's icon and up
+  // to three buttons, each about as wide as the bar is high: that room on both sides.
+  int title_width() const {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int bar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return QFontMetrics(font).horizontalAdvance(windowTitle()) + 2 * 3 * bar;
   }
 };
+
+// Qt asks for its words of the file types ("Folder", "Drive", "Shortcut") under the icon
+// provider's name, where Qt's Japanese texts of this Qt have none; they hold the same words under
+// the file dialog's name, where Qt 5 asked. Called from the file system model's own thread.
+class FileTypes final : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    return QCoreApplication::translate("QFileDialog",
+                                       QFileIconProvider::type(info).toUtf8().constData());
+  }
+};
+
+// Made after the dialog's model, so it outlives the model and its thread.
+class FileTypesOwner final : public QObject {
+ public:
+  using QObject::QObject;
+  FileTypes types;
+};
+
+constexpr int kTypeColumn = 2;  // QFileSystemModel's columns: name, size, type, date
 
 }  // namespace
 
@@ -73,6 +117,12 @@ QFileDialog* make_file_dialog(QWidget* parent, const FileDialogRequest& request)
   // Qt's own dialog everywhere: it takes the filter without regard to letter case, as the
   // Windows dialog does, and a typed name of a file that does not exist.
   dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setIconProvider(&(new FileTypesOwner(dialog))->types);
+  // Qt makes the type column as wide as "mp3Folder"; a type such as 「DOS/Windows 実行ファイル」
+  // needs its whole width.
+  if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    details->header()->setSectionResizeMode(kTypeColumn, QHeaderView::ResizeToContents);
+  }
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);

@@ -70,8 +70,9 @@ void HelpWindow::run_events() {
 
 namespace {
 
-// Takes the keys, clicks and input-method text that come while the help text loads, so that
-// none lands in either window once it is in.
+// Takes the keys, clicks, input-method text and drags that come while the help text loads, so
+// that none lands in either window once it is in; a drag left unaccepted tells its source that
+// nothing was taken.
 class InputDropper final : public QObject {
  public:
   using QObject::QObject;
@@ -87,6 +88,10 @@ class InputDropper final : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::Wheel:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::DragLeave:
+      case QEvent::Drop:
         return true;
       default:
         return false;

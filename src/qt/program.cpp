@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "qt/dialogs.h"
@@ -26,6 +27,9 @@ QString qt_translation_file(const QString& app_dir) {
 }
 
 QString install_qt_translation() {
+  // What Qt takes from the system in the default locale's language (the file types' names from
+  // the MIME database) is Japanese too, whatever the desktop's language.
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
   const QString name = QStringLiteral("vsm_qt_translation");
   if (auto* loaded = qApp->findChild<QTranslator*>(name)) return loaded->filePath();
   const QString file = qt_translation_file(QCoreApplication::applicationDirPath());

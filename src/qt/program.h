@@ -11,7 +11,8 @@ namespace ui {
 // Qt's own Japanese texts (the file dialog, the text boxes' menu, the standard buttons): the
 // file beside the executable (translations/qtbase_ja.qm) if there is one, else Qt's.
 QString qt_translation_file(const QString& app_dir);
-// Loads that file into the application; the path loaded, or empty when none could be.
+// Loads that file into the application and makes Japanese the default locale; the path loaded,
+// or empty when none could be.
 QString install_qt_translation();
 
 // What the program does before its event loop: Qt's Japanese texts, the icon, the message box, the

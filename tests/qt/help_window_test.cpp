@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -142,6 +143,45 @@ TEST_F(HelpWindowTest, WhileTheTextLoadsTheWaitShowsAndWhatIsTypedIsDropped) {
   type_a();
   QCoreApplication::processEvents();
   EXPECT_EQ(id->text(), "a");
+}
+
+// A text dragged onto a box while the help loads lands in neither window, and its source is told
+// that it was not taken; once the text is in, a drop lands again.
+TEST_F(HelpWindowTest, WhileTheTextLoadsWhatIsDroppedOnABoxIsDropped) {
+  start();
+  ui::HelpWindow help(&*window);
+  auto* id = window->findChild<QLineEdit*>("txt_id");
+  auto* help_box = help.findChild<QPlainTextEdit*>("txt_help");
+  ASSERT_NE(id, nullptr);
+  ASSERT_NE(help_box, nullptr);
+  id->setText("");
+  const std::pair<QWidget*, std::function<std::string()>> boxes[] = {
+      {id, [&] { return id->text().toStdString(); }},
+      // The help box takes its drops on its viewport.
+      {help_box->viewport(), [&] { return help_box->toPlainText().toStdString(); }},
+  };
+  const auto taken = [](QWidget* w) {
+    QMimeData data;
+    data.setText("x");
+    QDragEnterEvent enter(w->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    return enter.isAccepted();
+  };
+  help.load_started();
+  for (const auto& [box, text] : boxes) {
+    test::drop_text(box, "dropped");
+    EXPECT_FALSE(taken(box));
+  }
+  help.run_events();
+  help.load_ended();
+  QCoreApplication::processEvents();
+  for (const auto& [box, text] : boxes) {
+    EXPECT_EQ(text(), "") << box->objectName().toStdString();
+    EXPECT_TRUE(taken(box));
+    test::drop_text(box, "later");
+    EXPECT_EQ(text(), "later") << box->objectName().toStdString();
+  }
 }
 
 TEST_F(HelpWindowTest, RunningTheEventsLetsWhatWaitsRunAndTheNextRunWaitsItsTurn) {

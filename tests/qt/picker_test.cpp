@@ -5,13 +5,17 @@
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
+#include <algorithm>
 #include <memory>
 
 #include "qt/program.h"
@@ -187,6 +191,73 @@ TEST_F(PickerTest, QtsOwnTextsAreJapanese) {
   for (const QAction* action : menu->actions()) {
     if (action->isSeparator()) continue;
     EXPECT_TRUE(action->text().contains(japanese)) << action->text().toStdString();
+  }
+}
+
+// The column of the file types in a file dialog's details.
+int type_column(const QTreeView& details) {
+  const QAbstractItemModel* model = details.model();
+  for (int c = 0; c < model->columnCount(); ++c) {
+    if (model->headerData(c, Qt::Horizontal) ==
+        QCoreApplication::translate("QFileSystemModel", "Type")) {
+      return c;
+    }
+  }
+  return -1;
+}
+
+// The file types in the real dialog's details: Japanese words for a folder and for Nifterm's
+// program, in a column that shows them whole, though an earlier dialog left it narrow.
+TEST_F(PickerTest, RealDialogNamesTheTypesInJapaneseAndWhole) {
+  ASSERT_FALSE(ui::install_qt_translation().isEmpty());
+  {  // Qt keeps a dialog's columns in its settings for the next one, as an earlier run would.
+    QFileDialog earlier;
+    earlier.setOption(QFileDialog::DontUseNativeDialog);
+    earlier.setViewMode(QFileDialog::Detail);
+    auto* details = earlier.findChild<QTreeView*>("treeView");
+    ASSERT_NE(details, nullptr);
+    ASSERT_GE(type_column(*details), 0);
+    details->header()->setSectionResizeMode(QHeaderView::Interactive);
+    details->header()->resizeSection(type_column(*details), 40);
+  }
+  fs::create_directory(home.path() / "sub");
+  test::write_file(home.path() / "nifterm.exe", "");
+  std::unique_ptr<QFileDialog> dialog(
+      ui::make_file_dialog(nullptr, {q(u8"Nifterm.EXE を選択して下さい"),
+                                     "Nifterm (nifterm.exe)|nifterm.exe", "EXE", q(home.path())}));
+  dialog->show();
+  auto* view = dialog->findChild<QTreeView*>("treeView");
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->isVisible());
+  const int column = type_column(*view);
+  const QAbstractItemModel* model = view->model();
+  const auto type_of = [&](const QString& name) {
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < model->rowCount(root); ++row) {
+      if (model->index(row, 0, root).data().toString() == name) {
+        return model->index(row, column, root).data().toString();
+      }
+    }
+    return QString();
+  };
+  // What the item delegate needs to draw a text without eliding it.
+  const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const auto needed = [&](const QString& text) {
+    return view->fontMetrics().horizontalAdvance(text) + 2 * margin;
+  };
+  const QStringList names{"sub", "nifterm.exe"};
+  test::wait_for([&] {  // the types come from the model's own thread
+    return std::all_of(names.begin(), names.end(), [&](const QString& name) {
+      const QString type = type_of(name);
+      return !type.isEmpty() && view->header()->sectionSize(column) >= needed(type);
+    });
+  });
+  const QRegularExpression japanese(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]"));
+  for (const QString& name : names) {
+    const QString type = type_of(name);
+    SCOPED_TRACE(name.toStdString() + ": " + type.toStdString());
+    EXPECT_TRUE(type.contains(japanese));
+    EXPECT_GE(view->header()->sectionSize(column), needed(type));
   }
 }
 

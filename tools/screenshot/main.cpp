@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   help.hide();
 
   QFile(home.filePath(QStringLiteral("nifterm.exe"))).open(QIODevice::WriteOnly);
+  QDir(home.path()).mkdir(ui::qs("通信ソフト"));  // a folder, for its type
   std::unique_ptr<QFileDialog> picker(ui::make_file_dialog(
       &frm_main,
       {ui::qs("Nifterm.EXE を選択して下さい"), QStringLiteral("Nifterm (nifterm.exe)|nifterm.exe"),
