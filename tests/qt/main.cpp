@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include "qt/program.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
   ::testing::InitGoogleTest(&argc, argv);
+  // Qt's file dialog keeps its layout in the user's settings: the tests keep theirs apart.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   QApplication app(argc, argv);
 #ifndef VSM_NO_TRANSLATION
   ui::install_qt_translation();  // as the program does at start-up
