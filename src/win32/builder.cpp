@@ -12,6 +12,7 @@
 #include "win32/resource.h"
 #include "window/font_fit.h"
 #include "window/path_label.h"
+#include "window/stacking.h"
 
 namespace ui::win32 {
 namespace {
@@ -23,14 +24,6 @@ F system_function(const char* dll, const char* name) {
   HMODULE module = ::GetModuleHandleA(dll);
   if (module == nullptr) return nullptr;
   return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
-const ControlDef* find_def(const FormDef& form, const char* name) {
-  if (name == nullptr) return nullptr;
-  for (const ControlDef& c : form.controls) {
-    if (object_name(c) == name) return &c;
-  }
-  return nullptr;
 }
 
 bool is_first_option(const FormDef& form, const ControlDef& c) {
@@ -98,13 +91,8 @@ UINT dpi_of(HWND window) {
 }
 
 RECT control_rect(const FormDef& form, const ControlDef& c, UINT dpi) {
-  int left = scale(c.left, dpi);
-  int top = scale(c.top, dpi);
-  if (const ControlDef* frame = find_def(form, c.container)) {
-    left += scale(frame->left, dpi);
-    top += scale(frame->top, dpi);
-  }
-  return {left, top, left + scale(c.width, dpi), top + scale(c.height, dpi)};
+  const Rect r = place_in_window(form, c, static_cast<int>(dpi));
+  return {r.left, r.top, r.right(), r.bottom()};
 }
 
 int control_id(const FormDef& form, const std::string& name) {
@@ -383,24 +371,22 @@ void BuiltForm::place(UINT dpi, bool move) {
 }
 
 void BuiltForm::clip_overlaps() {
-  // Where two controls of the table overlap, the later one shows, as in the Qt face; the tab
-  // order fixes the Z order here, so the earlier one gives up the shared part instead.
+  // The Z order is the tab order, with each box's label just before it for the screen readers,
+  // so the one that lies beneath by the tables gives up the pixels they share instead.
+  std::map<const ControlDef*, HRGN> regions;
+  for (const Overlap& o : overlaps(form_, static_cast<int>(dpi_))) {
+    const Rect mine = place_in_window(form_, *o.beneath, static_cast<int>(dpi_));
+    HRGN& region = regions[o.beneath];
+    if (region == nullptr) region = ::CreateRectRgn(0, 0, mine.width, mine.height);
+    const int left = o.shared.left - mine.left;
+    const int top = o.shared.top - mine.top;
+    HRGN cut = ::CreateRectRgn(left, top, left + o.shared.width, top + o.shared.height);
+    ::CombineRgn(region, region, cut, RGN_DIFF);
+    ::DeleteObject(cut);
+  }
   for (BuiltControl& c : controls_) {
-    if (c.def->kind == Kind::Frame) continue;
-    const RECT mine = control_rect(form_, *c.def, dpi_);
-    HRGN region = nullptr;
-    for (const BuiltControl& later : controls_) {
-      if (later.def <= c.def || later.def->kind == Kind::Frame || !later.def->visible) continue;
-      const RECT theirs = control_rect(form_, *later.def, dpi_);
-      RECT shared{};
-      if (!::IntersectRect(&shared, &mine, &theirs)) continue;
-      if (region == nullptr)
-        region = ::CreateRectRgn(0, 0, mine.right - mine.left, mine.bottom - mine.top);
-      HRGN cut = ::CreateRectRgn(shared.left - mine.left, shared.top - mine.top,
-                                 shared.right - mine.left, shared.bottom - mine.top);
-      ::CombineRgn(region, region, cut, RGN_DIFF);
-      ::DeleteObject(cut);
-    }
+    const auto it = regions.find(c.def);
+    HRGN region = it != regions.end() ? it->second : nullptr;
     // Most controls overlap nothing; a call each would cost a server round trip under Wine.
     if (region == nullptr && !c.clipped) continue;
     // The window owns the region from here on.

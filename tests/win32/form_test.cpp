@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../test_support.h"
 #include "win32/builder.h"
@@ -15,6 +22,7 @@
 #include "win32/main_window.h"
 #include "win32/placement.h"
 #include "win32/program.h"
+#include "window/stacking.h"
 #include "window/tables.h"
 #include "window_fixture.h"
 
@@ -29,26 +37,150 @@ TEST_F(WindowTest, EveryMainControlIsBuiltAsItsTableSays) {
   check_against_table(FRM_MAIN, main(), window->built());
 }
 
-TEST_F(WindowTest, WhereControlsOverlapTheLaterOneShows) {
-  window = std::make_unique<MainWindow>();
-  const UINT dpi = dpi_of(main());
-  int overlaps = 0;
-  for (const ControlDef& a : FRM_MAIN.controls) {
-    for (const ControlDef& b : FRM_MAIN.controls) {
-      if (&b <= &a || a.kind == Kind::Frame || b.kind == Kind::Frame || !b.visible) continue;
-      const RECT ra = control_rect(FRM_MAIN, a, dpi), rb = control_rect(FRM_MAIN, b, dpi);
-      RECT shared{};
-      if (!::IntersectRect(&shared, &ra, &rb)) continue;
-      SCOPED_TRACE(object_name(a) + " under " + object_name(b));
-      ++overlaps;
-      HRGN region = ::CreateRectRgn(0, 0, 0, 0);
-      ASSERT_NE(::GetWindowRgn(control(object_name(a)), region), ERROR);
-      EXPECT_FALSE(::PtInRegion(region, shared.left - ra.left, shared.top - ra.top));
-      EXPECT_TRUE(::PtInRegion(region, 0, 0) || ::PtInRegion(region, ra.right - ra.left - 1, 0));
-      ::DeleteObject(region);
+// The window's client area as it shows, every control painted.
+class Pixels {
+ public:
+  explicit Pixels(HWND window) {
+    ::RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    width_ = client.right;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = client.right;
+    bi.bmiHeader.biHeight = -client.bottom;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    HDC screen = ::GetDC(window);
+    HDC dc = ::CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const auto* first = static_cast<const DWORD*>(bits);
+    pixels_.assign(first, first + client.right * client.bottom);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(window, screen);
+  }
+  DWORD at(int x, int y) const {
+    return pixels_[static_cast<std::size_t>(y * width_ + x)] & 0xFFFFFF;
+  }
+
+ private:
+  int width_ = 0;
+  std::vector<DWORD> pixels_;
+};
+
+// What `c` draws by itself: the pixels it gives up taken back, and every control over it drawing
+// nothing, until the end of the scope.
+class DrawnAlone {
+ public:
+  DrawnAlone(HWND window, const BuiltForm& built, const BuiltControl& c) {
+    const int dpi = static_cast<int>(dpi_of(window));
+    const ui::Rect mine = place_in_window(FRM_MAIN, *c.def, dpi);
+    for (const BuiltControl& other : built.controls()) {
+      if (&other == &c || other.def->kind == Kind::Frame) continue;
+      const ui::Rect r = place_in_window(FRM_MAIN, *other.def, dpi);
+      if (r.right() <= mine.left || mine.right() <= r.left || r.bottom() <= mine.top ||
+          mine.bottom() <= r.top)
+        continue;
+      take(other.hwnd, ::CreateRectRgn(0, 0, 0, 0));
+    }
+    take(c.hwnd, nullptr);
+    pixels.emplace(window);
+  }
+  ~DrawnAlone() {
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
+      ::SetWindowRgn(it->first, it->second, TRUE);
+  }
+  DrawnAlone(const DrawnAlone&) = delete;
+  DrawnAlone& operator=(const DrawnAlone&) = delete;
+
+  std::optional<Pixels> pixels;
+
+ private:
+  void take(HWND h, HRGN replacement) {
+    HRGN now = ::CreateRectRgn(0, 0, 0, 0);
+    if (::GetWindowRgn(h, now) == ERROR) {
+      ::DeleteObject(now);
+      now = nullptr;
+    }
+    kept_.emplace_back(h, now);
+    ::SetWindowRgn(h, replacement, TRUE);
+  }
+  std::vector<std::pair<HWND, HRGN>> kept_;
+};
+
+bool inside(const ui::Rect& r, int x, int y) {
+  return x >= r.left && x < r.right() && y >= r.top && y < r.bottom();
+}
+
+// Where the window shows something else than `c` draws by itself, among the points of `area`
+// that `wanted` picks: how many, and the first.
+std::string not_its_own(HWND window, const BuiltForm& built, const BuiltControl& c,
+                        const ui::Rect& area, const std::function<bool(int, int)>& wanted) {
+  const Pixels shown(window);
+  const DrawnAlone alone(window, built, c);
+  int checked = 0, wrong = 0;
+  std::string first;
+  for (int y = area.top; y < area.bottom(); ++y) {
+    for (int x = area.left; x < area.right(); ++x) {
+      if (!wanted(x, y)) continue;
+      ++checked;
+      if (shown.at(x, y) == alone.pixels->at(x, y)) continue;
+      if (wrong++ == 0) {
+        char at[96];
+        std::snprintf(at, sizeof at, ", first at (%d,%d): %06lx where it draws %06lx", x, y,
+                      static_cast<unsigned long>(shown.at(x, y)),
+                      static_cast<unsigned long>(alone.pixels->at(x, y)));
+        first = at;
+      }
     }
   }
-  EXPECT_GT(overlaps, 0);  // opt_midoku(0) reaches under opt_midoku(1), Label2(3) under txt_pass
+  if (checked == 0) return "no point to look at";
+  return wrong == 0 ? std::string()
+                    : std::to_string(wrong) + " of " + std::to_string(checked) + first;
+}
+
+TEST_F(WindowTest, WhereControlsOverlapTheOneAboveShowsWholeAndTheOtherTheRest) {
+  // Which lies above is the core's rule (held by its own tests); here the window must be drawn
+  // by it. Among others a label lies beneath every box and button it reaches: スクリプト名
+  // reaches over the left edge of txt_script, the box that has the focus at the start.
+  open();
+  const int dpi = static_cast<int>(dpi_of(main()));
+  const std::vector<Overlap> found = overlaps(FRM_MAIN, dpi);
+  ASSERT_TRUE(std::any_of(found.begin(), found.end(), [](const Overlap& o) {
+    return object_name(*o.beneath) == "Label2(0)" && object_name(*o.above) == "txt_script";
+  }));
+  const BuiltForm& built = window->built();
+  for (const Overlap& o : found) {
+    const BuiltControl& above = *built.find(object_name(*o.above));
+    SCOPED_TRACE(above.name + " over " + object_name(*o.beneath));
+    EXPECT_EQ(not_its_own(main(), built, above, o.shared, [](int, int) { return true; }), "");
+    POINT middle{o.shared.left + o.shared.width / 2, o.shared.top + o.shared.height / 2};
+    ::ClientToScreen(main(), &middle);
+    EXPECT_EQ(::WindowFromPoint(middle), above.hwnd) << "a click there";
+  }
+  std::set<const ControlDef*> seen;
+  for (const Overlap& o : found) {
+    if (!seen.insert(o.beneath).second) continue;
+    const BuiltControl& beneath = *built.find(object_name(*o.beneath));
+    SCOPED_TRACE(beneath.name + " beneath");
+    const auto uncovered = [&](int x, int y) {
+      for (const Overlap& other : found) {
+        if (other.beneath == o.beneath && inside(other.shared, x, y)) return false;
+      }
+      return true;
+    };
+    EXPECT_EQ(
+        not_its_own(main(), built, beneath, place_in_window(FRM_MAIN, *o.beneath, dpi), uncovered),
+        "");
+  }
 }
 
 TEST_F(WindowTest, EveryHelpControlIsBuiltAsItsTableSays) {
