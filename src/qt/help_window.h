@@ -6,7 +6,7 @@
 #include <string>
 
 #include "window/event_pump.h"
-#include "window/logic.h"
+#include "window/help.h"
 
 class QPlainTextEdit;
 class QPushButton;
