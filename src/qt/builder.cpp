@@ -19,7 +19,7 @@
 #include "window/font_fit.h"
 #include "window/path_label.h"
 
-namespace ui {
+namespace ui::qt {
 namespace {
 
 QColor to_qcolor(Rgb c) { return QColor(c.r, c.g, c.b); }
@@ -204,4 +204,4 @@ void build_form(const FormDef& form, QWidget* window) {
   }
 }
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -10,7 +10,7 @@ class QFileDialog;
 class QMessageBox;
 class QWidget;
 
-namespace ui {
+namespace ui::qt {
 
 inline constexpr const char* kAppTitle = "Velmora Script Maker";
 
@@ -37,4 +37,4 @@ std::optional<QString> open_file_dialog(QWidget* parent, const FileDialogRequest
 // The real dialog, set up but not shown.
 QFileDialog* make_file_dialog(QWidget* parent, const FileDialogRequest& request);
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -11,7 +11,7 @@
 class QPlainTextEdit;
 class QPushButton;
 
-namespace ui {
+namespace ui::qt {
 
 // The modal help window; each opening reads the help file afresh.
 class HelpWindow final : public QDialog, public HelpForm {
@@ -46,4 +46,4 @@ class HelpWindow final : public QDialog, public HelpForm {
   std::unique_ptr<QObject> dropper_;  // while the text loads
 };
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -23,7 +23,7 @@
 #include "settings/text.h"
 #include "window/tables.h"
 
-namespace ui {
+namespace ui::qt {
 namespace {
 
 using platform::jp;
@@ -90,7 +90,7 @@ void MainWindow::set_text(const std::string& control, const std::string& cp932) 
   }
 }
 
-void MainWindow::settle_input() { ui::settle_input(this); }
+void MainWindow::settle_input() { qt::settle_input(this); }
 
 void MainWindow::set_focus(const std::string& control) {
   if (auto* w = findChild<QWidget*>(qname(control))) w->setFocus(Qt::OtherFocusReason);
@@ -133,4 +133,4 @@ void MainWindow::centre_on_screen() {
                             outer, kLogicalDpi)));
 }
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -5,7 +5,7 @@
 
 #include "window/logic.h"
 
-namespace ui {
+namespace ui::qt {
 
 // The program's working window on Qt: the controls of FRM_MAIN, answering the window logic.
 // A dialog underneath, for the default button and the access keys.
@@ -43,4 +43,4 @@ class MainWindow final : public QDialog, public Form {
   std::function<void()> end_program_;
 };
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -6,7 +6,7 @@
 
 #include "window/path_label.h"
 
-namespace ui {
+namespace ui::qt {
 
 void ValueCheckBox::setValue(double value) {
   if (value == 0) {
@@ -109,4 +109,4 @@ void Frame::paintEvent(QPaintEvent*) {
   painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, title_);
 }
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -11,7 +11,7 @@
 
 #include "window/placement.h"
 
-namespace ui {
+namespace ui::qt {
 
 // A check box that holds a number: 0 unticked, 1 ticked, and any other value (2 among them)
 // shown as a greyed tick and read back unchanged until the user clicks the box, which then
@@ -103,4 +103,4 @@ class Frame final : public QWidget {
 inline Rect rect_of(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
 inline QPoint qpoint(Point p) { return {p.x, p.y}; }
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -23,7 +23,7 @@ QString caption_of(const QWidget* w) {
   if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
   if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
   if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
-  if (auto* f = qobject_cast<const ui::Frame*>(w)) return f->title();
+  if (auto* f = qobject_cast<const ui::qt::Frame*>(w)) return f->title();
   if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->toPlainText();
   return {};
 }
@@ -62,26 +62,26 @@ void expect_matches(const FormDef& form, const QWidget* window) {
 
 TEST(FormTest, MainWindowIsBuiltAsDefined) {
   test::qt_app();
-  ui::MainWindow w;  // before its load handler: the controls hold their initial values
+  ui::qt::MainWindow w;  // before its load handler: the controls hold their initial values
   expect_matches(ui::FRM_MAIN, &w);
 }
 
 TEST(FormTest, HelpWindowIsBuiltAsDefined) {
   test::qt_app();
-  ui::HelpWindow w;
+  ui::qt::HelpWindow w;
   expect_matches(ui::FRM_HELP, &w);
   EXPECT_EQ(w.minimumSize(), w.maximumSize());  // the user cannot resize it
 }
 
 TEST(FormTest, EveryCaptionFitsItsControlAndJapaneseTextHasAFont) {
   test::qt_app();
-  ui::MainWindow w;
+  ui::qt::MainWindow w;
   for (const ControlDef& c : ui::FRM_MAIN.controls) {
     const std::string name = ui::object_name(c);
     SCOPED_TRACE(name);
-    const auto* widget = ui::control<QWidget>(&w, c.name, c.index);
+    const auto* widget = ui::qt::control<QWidget>(&w, c.name, c.index);
     const QFontMetrics m(widget->font());
-    const QString text = ui::shown_caption(c.text);
+    const QString text = ui::qt::shown_caption(c.text);
     for (QChar ch : text) EXPECT_TRUE(m.inFont(ch)) << QString(ch).toStdString();
     EXPECT_LE(m.height(), widget->height());
     if (c.kind == Kind::Label && !c.border) {
@@ -131,7 +131,7 @@ TEST_F(TabOrderTest, ControlsWithoutTabStopNeverTakeTheFocus) {
   for (const ControlDef& c : ui::FRM_MAIN.controls) {
     if (c.kind == Kind::Label || c.kind == Kind::Frame || c.kind == Kind::Picture || !c.visible) {
       SCOPED_TRACE(ui::object_name(c));
-      QWidget* w = ui::control<QWidget>(&*window, c.name, c.index);
+      QWidget* w = ui::qt::control<QWidget>(&*window, c.name, c.index);
       EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
       QTest::mouseClick(w, Qt::LeftButton);
       EXPECT_NE(QApplication::focusWidget(), w);
@@ -157,7 +157,7 @@ TEST_F(TabOrderTest, AClickAtTheRightEndOfAButtonsRectangleActsOnIt) {
   int clicked = 0;
   for (const ControlDef& c : ui::FRM_MAIN.controls) {
     if ((c.kind != Kind::CheckBox && c.kind != Kind::OptionButton) || !c.visible) continue;
-    auto* b = ui::control<QAbstractButton>(&*window, c.name, c.index);
+    auto* b = ui::qt::control<QAbstractButton>(&*window, c.name, c.index);
     // A selected option button stays selected whatever is clicked; the others must change.
     if (c.kind == Kind::OptionButton && b->isChecked()) continue;
     SCOPED_TRACE(ui::object_name(c));

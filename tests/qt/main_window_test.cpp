@@ -39,7 +39,7 @@ std::string file_of(const SettingsRecord& record) {
 class MainWindowTest : public ::testing::Test, public test::UiFixture {
  protected:
   QLineEdit* box(const char* name) { return get<QLineEdit>(name); }
-  ui::ValueCheckBox* news(int i) { return get<ui::ValueCheckBox>("chk_news", i); }
+  ui::qt::ValueCheckBox* news(int i) { return get<ui::qt::ValueCheckBox>("chk_news", i); }
   QPushButton* go(int i) { return get<QPushButton>("cmd_go", i); }
   void type_into(const char* name, const QString& text) {
     box(name)->clear();
@@ -328,9 +328,9 @@ TEST_P(RoundTripTest, FileValuesTheUserLeftAloneAreSavedUnchanged) {
   const std::string script_line = "SCRIPTNAME = " + c.script;
   test::write_file(ini(), id_line + "\r\n" + password_line + "\r\n" + script_line + "\r\n");
   start();
-  EXPECT_EQ(box("txt_id")->text(), ui::from_cp932(c.id));
-  EXPECT_EQ(box("txt_pass")->text(), ui::from_cp932(c.password));
-  EXPECT_EQ(box("txt_script")->text(), ui::from_cp932(c.script));
+  EXPECT_EQ(box("txt_id")->text(), ui::qt::from_cp932(c.id));
+  EXPECT_EQ(box("txt_pass")->text(), ui::qt::from_cp932(c.password));
+  EXPECT_EQ(box("txt_script")->text(), ui::qt::from_cp932(c.script));
   if (c.button == 2) test::when_modal([](QWidget*) {});
   go(c.button)->click();
   EXPECT_EQ(settings_line("MAINICHI"), id_line);
