@@ -142,7 +142,7 @@ TEST_F(PickerTest, RealDialogFilterIgnoresLetterCase) {
     test::write_file(home.path() / name, "");
   }
   ui::qt::FileDialogRequest request{q(u8"Nifterm.EXE を選択して下さい"),
-                                "Nifterm (nifterm.exe)|nifterm.exe", "EXE", q(home.path())};
+                                    "Nifterm (nifterm.exe)|nifterm.exe", "EXE", q(home.path())};
   std::unique_ptr<QFileDialog> dialog(ui::qt::make_file_dialog(nullptr, request));
   EXPECT_EQ(dialog->windowTitle(), request.title);
   EXPECT_EQ(dialog->defaultSuffix(), "EXE");
@@ -222,9 +222,9 @@ TEST_F(PickerTest, RealDialogNamesTheTypesInJapaneseAndWhole) {
   }
   fs::create_directory(home.path() / "sub");
   test::write_file(home.path() / "nifterm.exe", "");
-  std::unique_ptr<QFileDialog> dialog(
-      ui::qt::make_file_dialog(nullptr, {q(u8"Nifterm.EXE を選択して下さい"),
-                                     "Nifterm (nifterm.exe)|nifterm.exe", "EXE", q(home.path())}));
+  std::unique_ptr<QFileDialog> dialog(ui::qt::make_file_dialog(
+      nullptr, {q(u8"Nifterm.EXE を選択して下さい"), "Nifterm (nifterm.exe)|nifterm.exe", "EXE",
+                q(home.path())}));
   dialog->show();
   auto* view = dialog->findChild<QTreeView*>("treeView");
   ASSERT_NE(view, nullptr);

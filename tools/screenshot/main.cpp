@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
   QDir(home.path()).mkdir(ui::qt::qs("通信ソフト"));  // a folder, for its type
   std::unique_ptr<QFileDialog> picker(ui::qt::make_file_dialog(
       &frm_main,
-      {ui::qt::qs("Nifterm.EXE を選択して下さい"), QStringLiteral("Nifterm (nifterm.exe)|nifterm.exe"),
-       QStringLiteral("EXE"), home.path()}));
+      {ui::qt::qs("Nifterm.EXE を選択して下さい"),
+       QStringLiteral("Nifterm (nifterm.exe)|nifterm.exe"), QStringLiteral("EXE"), home.path()}));
   ok = save(picker.get(), out + QStringLiteral("/picker.png")) && ok;
   picker->hide();
 
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
     if (std::find(kinds.begin(), kinds.end(), text) == kinds.end()) kinds.push_back(text);
   }
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    std::unique_ptr<QMessageBox> box(ui::qt::make_message_box(&frm_main, ui::qt::from_cp932(kinds[i])));
+    std::unique_ptr<QMessageBox> box(
+        ui::qt::make_message_box(&frm_main, ui::qt::from_cp932(kinds[i])));
     ok = save(box.get(), out + QStringLiteral("/message-%1.png").arg(i + 1)) && ok;
     box->hide();
   }
