@@ -103,7 +103,8 @@ int control_id(const FormDef& form, const std::string& name) {
 }
 
 SIZE outer_size(const FormDef& form, DWORD style, DWORD ex_style, UINT dpi) {
-  RECT r{0, 0, scale(form.client_width, dpi), scale(form.client_height, dpi)};
+  const int d = static_cast<int>(dpi);
+  RECT r{0, 0, pixels_at(form.client_width, d), pixels_at(form.client_height, d)};
   using AdjustFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
   static const auto adjust_for_dpi =
       system_function<AdjustFn>("user32.dll", "AdjustWindowRectExForDpi");

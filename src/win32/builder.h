@@ -31,7 +31,6 @@ struct BuiltControl {
 
 // The DPI the window is drawn at: the monitor's where the system tells it, else the screen's.
 UINT dpi_of(HWND window);
-inline int scale(int twips, UINT dpi) { return ::MulDiv(twips, static_cast<int>(dpi), 1440); }
 // The control's rectangle in the window's client area; a frame's members are offset by it.
 RECT control_rect(const FormDef& form, const ControlDef& c, UINT dpi);
 // The child-window id of a table entry.
