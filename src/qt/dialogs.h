@@ -6,13 +6,13 @@
 #include <functional>
 #include <optional>
 
+#include "window/face.h"
+
 class QFileDialog;
 class QMessageBox;
 class QWidget;
 
 namespace ui::qt {
-
-inline constexpr const char* kAppTitle = "Velmora Script Maker";
 
 // The box every message of the program appears in: the text, one OK button, the title.
 QMessageBox* make_message_box(QWidget* parent, const QString& text);

@@ -49,7 +49,7 @@ TEST(MessageBoxTest, ShortMessageLeavesTheWholeTitleInView) {
     std::unique_ptr<QMessageBox> box(ui::qt::make_message_box(nullptr, text));
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-    ASSERT_EQ(box->windowTitle(), QString::fromUtf8(ui::qt::kAppTitle));
+    ASSERT_EQ(box->windowTitle(), QString::fromUtf8(ui::kAppTitle));
     EXPECT_GE(box->minimumWidth(), title_room(*box));
     EXPECT_GE(box->width(), title_room(*box));
     // A new font makes QMessageBox size itself again, by its own narrower rule.
