@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "qt/builder.h"
 #include "qt/help_window.h"
 #include "qt/widgets.h"
+#include "window/controls.h"
 #include "window/tables.h"
 #include "window_support.h"
 
@@ -71,6 +73,55 @@ TEST(FormTest, HelpWindowIsBuiltAsDefined) {
   ui::qt::HelpWindow w;
   expect_matches(ui::FRM_HELP, &w);
   EXPECT_EQ(w.minimumSize(), w.maximumSize());  // the user cannot resize it
+}
+
+TEST(FormTest, OptionButtonsAreOneGroupExactlyWhereTheWindowLayerSaysSo) {
+  // Options in a frame and options outside any; the window layer's groups, not the widgets'
+  // parents, decide which clear each other.
+  const FormDef form{
+      .name = "frm_test",
+      .caption = "",
+      .width = 3000,
+      .height = 3000,
+      .client_width = 3000,
+      .client_height = 3000,
+      .controls = {{.kind = Kind::Frame, .name = "fra_a", .width = 1500, .height = 1500},
+                   {.kind = Kind::OptionButton,
+                    .name = "opt_a",
+                    .index = 0,
+                    .container = "fra_a",
+                    .tab_index = 0},
+                   {.kind = Kind::OptionButton,
+                    .name = "opt_a",
+                    .index = 1,
+                    .container = "fra_a",
+                    .tab_index = 1},
+                   {.kind = Kind::OptionButton, .name = "opt_loose", .index = 0, .tab_index = 2},
+                   {.kind = Kind::OptionButton, .name = "opt_loose", .index = 1, .tab_index = 3}},
+  };
+  QWidget window;
+  ui::qt::build_form(form, &window);
+  std::vector<const ControlDef*> options;
+  for (const ControlDef& c : form.controls) {
+    if (c.kind == Kind::OptionButton) options.push_back(&c);
+  }
+  auto button = [&](const ControlDef* c) {
+    return window.findChild<QAbstractButton*>(QString::fromStdString(ui::object_name(*c)));
+  };
+  for (const ControlDef* a : options) {
+    for (const ControlDef* b : options) {
+      if (a == b) continue;
+      SCOPED_TRACE(ui::object_name(*a) + " then " + ui::object_name(*b));
+      button(a)->click();
+      button(b)->click();
+      EXPECT_EQ(button(a)->isChecked(), ui::option_group(*a) != ui::option_group(*b));
+      // Each group is one tab stop, its selected button.
+      EXPECT_EQ(button(b)->focusPolicy(), Qt::StrongFocus);
+      if (ui::option_group(*a) == ui::option_group(*b)) {
+        EXPECT_EQ(button(a)->focusPolicy(), Qt::ClickFocus);
+      }
+    }
+  }
 }
 
 TEST(FormTest, EveryCaptionFitsItsControlAndJapaneseTextHasAFont) {

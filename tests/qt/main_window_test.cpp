@@ -14,6 +14,8 @@
 
 #include "qt/widgets.h"
 #include "settings/settings.h"
+#include "window/controls.h"
+#include "window/headless.h"
 #include "window_support.h"
 
 namespace fs = std::filesystem;
@@ -379,6 +381,63 @@ TEST_F(MainWindowTest, GreyedTickAndOtherValuesOfTheFileAreKept) {
   EXPECT_EQ(news(4)->checkState(), Qt::Checked);
   window->collect_settings();
   EXPECT_EQ(Settings.news_selected[4], 1);
+}
+
+TEST_F(MainWindowTest, ACheckBoxShowsAndTakesClicksAsTheWindowLayersRuleSays) {
+  start();
+  for (double value : {0.0, 1.0, 2.0, 7.0, -1.0}) {
+    SCOPED_TRACE(value);
+    window->set_value("chk_news(3)", value);
+    const ui::Tick shown = ui::tick_for(value);
+    EXPECT_EQ(news(3)->checkState(), shown == ui::Tick::none     ? Qt::Unchecked
+                                     : shown == ui::Tick::ticked ? Qt::Checked
+                                                                 : Qt::PartiallyChecked);
+    EXPECT_EQ(window->value("chk_news(3)"), ui::check_value(shown, value));
+    news(3)->click();
+    EXPECT_EQ(window->value("chk_news(3)"), ui::check_value(ui::after_click(shown), value));
+  }
+}
+
+TEST_F(MainWindowTest, ALabelGivesBackTheBytesThatWerePutIn) {
+  start();
+  // 0xFD is no CP932 character: the label shows a stand-in, and still gives back the bytes.
+  const std::string bytes("C:\\ \xFD\\");
+  ASSERT_EQ(bytes.size(), 6u);
+  window->set_text("lbl_nifterm", bytes);
+  EXPECT_EQ(window->text("lbl_nifterm"), bytes);
+  ui::HeadlessForm headless;
+  headless.set_text("lbl_nifterm", bytes);
+  EXPECT_EQ(window->text("lbl_nifterm"), headless.text("lbl_nifterm"));
+}
+
+TEST_F(MainWindowTest, OnceTheHelpIsClosedTheKeyboardIsBackOnTheControlItWasOn) {
+  start();
+  show();
+  struct Case {
+    const char* control;
+    bool by_mouse;  // else by the access key
+  };
+  for (const Case& c : {Case{"txt_id", false}, Case{"chk_news(3)", false}, Case{"txt_pass", true},
+                        Case{"cmd_go(0)", true}}) {
+    SCOPED_TRACE(c.control);
+    get<QWidget>(c.control)->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), get<QWidget>(c.control));
+    bool help_had_it = false;
+    test::when_modal([&](QWidget* help) {
+      help_had_it = help != nullptr && help->isAncestorOf(QApplication::focusWidget());
+    });
+    if (c.by_mouse) {
+      QTest::mouseClick(go(2), Qt::LeftButton);
+    } else {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+    }
+    ASSERT_TRUE(test::wait_for([&] { return help_had_it; }));
+    EXPECT_TRUE(test::wait_for([&] { return QApplication::activeModalWidget() == nullptr; }));
+    // Offscreen, nothing hands the activation back when the help window closes.
+    EXPECT_EQ(window->focusWidget(), get<QWidget>(c.control));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  }
 }
 
 TEST_F(MainWindowTest, EachMainButtonSavesTheControlsFirst) {
