@@ -14,7 +14,7 @@ mkdir -p "$out/artifacts"
 echo "building the fuzzer and the regression test in $out"
 # The project's own fuzz build: clang, the sanitizers, and the core built again with coverage.
 CXX=clang++ cmake -S "$root" -B "$out/build" -DCMAKE_BUILD_TYPE=Debug -DVSM_FUZZ=ON \
-  -DVSM_SANITIZE=ON -DVSM_WERROR=ON -DVSM_WITH_UI=OFF -DVSM_WITH_BENCH=OFF >/dev/null
+  -DVSM_SANITIZE=ON -DVSM_WERROR=ON -DVSM_WITH_QT=OFF -DVSM_WITH_BENCH=OFF >/dev/null
 cmake --build "$out/build" -j "$(nproc)" --target settings_fuzzer fuzz_regression_test
 fuzzer=$out/build/tests/fuzz/settings_fuzzer
 regression=$out/build/tests/fuzz/fuzz_regression_test

@@ -20,7 +20,7 @@
 #include "settings/settings.h"
 #include "test_support.h"
 #include "window/event_pump.h"
-#include "window/logic.h"
+#include "window/help.h"
 
 namespace fs = std::filesystem;
 

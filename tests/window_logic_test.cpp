@@ -94,6 +94,18 @@ TEST_F(WindowLogic, ExitAndHelpSaveFirst) {
   EXPECT_NE(test::read_file(ini()).find("SCRIPTNAME = again\r\n"), std::string::npos);
 }
 
+TEST_F(WindowLogic, OnceTheHelpIsClosedTheKeyboardIsBackOnTheControlItWasOn) {
+  start();
+  // The headless help, like a face's, has the keyboard while it is open.
+  for (const char* control : {"txt_id", "chk_news(3)", "opt_midoku(0)", "cmd_go(2)"}) {
+    SCOPED_TRACE(control);
+    form.set_focus(control);
+    ASSERT_TRUE(ui::control_clicked(form, "cmd_go(2)"));
+    EXPECT_EQ(form.focused, control);
+  }
+  EXPECT_EQ(form.help_openings, 4);
+}
+
 TEST_F(WindowLogic, ThePickerKeepsTheDirectoryAndSavesTheRecordAsItStands) {
   start();
   form.set_text("txt_id", "NEWID");  // not yet collected: the save keeps the old ID

@@ -22,7 +22,7 @@ fi
 echo "--- building the windows-cross preset and a Linux scriptgen"
 cmake --preset windows-cross >/dev/null
 cmake --build --preset windows-cross -j "$jobs"
-cmake -S . -B build/win-helper-linux -DCMAKE_BUILD_TYPE=Release -DVSM_WITH_UI=OFF \
+cmake -S . -B build/win-helper-linux -DCMAKE_BUILD_TYPE=Release -DVSM_WITH_QT=OFF \
   -DVSM_WITH_TESTS=OFF -DVSM_WITH_BENCH=OFF >/dev/null
 cmake --build build/win-helper-linux -j "$jobs" --target scriptgen
 bin=$src/build/windows-cross

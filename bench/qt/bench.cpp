@@ -122,7 +122,7 @@ void BM_HelpWindowLoad(benchmark::State& state) {
   set_app_dir(platform::utf8_to_cp932(help_dir().string()).value() + platform::kDirSeparator);
   double gap = 0;
   for (auto _ : state) {
-    ui::HelpWindow help;
+    ui::qt::HelpWindow help;
     gap = std::max(gap, longest_gap_ms([&] { help.load(); }));
   }
   state.SetBytesProcessed(state.iterations() *
@@ -133,7 +133,8 @@ void BM_HelpWindowLoad(benchmark::State& state) {
 void BM_SetPlainTextSameText(benchmark::State& state) {
   std::ifstream in(help_dir() / kHelpFileName, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const QString text = ui::from_cp932(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QString text =
+      ui::qt::from_cp932(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   for (auto _ : state) {
     QPlainTextEdit box;
     box.setPlainText(text);

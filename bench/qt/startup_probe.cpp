@@ -8,6 +8,6 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const auto frm_main = ui::start_program();
+  const auto frm_main = ui::qt::start_program();
   return bench::quit_after_first_paint(frm_main.get());
 }

@@ -11,15 +11,15 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <ranges>
 
 #include "qt/convert.h"
 #include "qt/edit_box.h"
 #include "qt/widgets.h"
+#include "window/controls.h"
 #include "window/font_fit.h"
 #include "window/path_label.h"
 
-namespace ui {
+namespace ui::qt {
 namespace {
 
 QColor to_qcolor(Rgb c) { return QColor(c.r, c.g, c.b); }
@@ -108,9 +108,23 @@ QWidget* make_widget(const ControlDef& c, QWidget* parent) {
 }
 
 // An option group is one tab stop: the selected button; the arrow keys move within it.
-void keep_one_tab_stop(QWidget* container) {
-  for (auto* b : container->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+void keep_one_tab_stop(const QButtonGroup* group) {
+  for (QAbstractButton* b : group->buttons()) {
     b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
+// The option groups as the window layer has them, whatever widget holds their buttons.
+void group_options(const FormDef& form, QWidget* window) {
+  for (const std::string& name : option_groups(form)) {
+    auto* group = new QButtonGroup(window);
+    for (const ControlDef* option : option_group_members(form, name)) {
+      group->addButton(
+          window->findChild<QRadioButton*>(QString::fromStdString(object_name(*option))));
+    }
+    keep_one_tab_stop(group);
+    QObject::connect(group, &QButtonGroup::buttonToggled, group,
+                     [group] { keep_one_tab_stop(group); });
   }
 }
 
@@ -180,13 +194,7 @@ void build_form(const FormDef& form, QWidget* window) {
     }
   }
 
-  for (QWidget* container : containers | std::views::values) {
-    keep_one_tab_stop(container);
-    for (auto* b : container->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
-      QObject::connect(b, &QRadioButton::toggled, container,
-                       [container] { keep_one_tab_stop(container); });
-    }
-  }
+  group_options(form, window);
   std::stable_sort(tab_stops.begin(), tab_stops.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 1; i < tab_stops.size(); ++i) {
@@ -204,4 +212,4 @@ void build_form(const FormDef& form, QWidget* window) {
   }
 }
 
-}  // namespace ui
+}  // namespace ui::qt

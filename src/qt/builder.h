@@ -9,7 +9,7 @@
 
 #include "window/form.h"
 
-namespace ui {
+namespace ui::qt {
 
 // Maps the Japanese Windows font names of the definitions to installed fonts where they are
 // missing, so Japanese text never shows as boxes. Safe to call more than once.
@@ -30,4 +30,4 @@ T* control(const QWidget* window, const char* name, int index = -1) {
 // The caption of a control as shown: without the "&" that marks the access key.
 QString shown_caption(const char* text);
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 
-namespace ui {
+namespace ui::qt {
 
 QString from_cp932(std::string_view cp932) {
   return qstring(platform::cp932_to_utf16_shown(cp932));
@@ -12,4 +12,4 @@ std::optional<std::string> to_cp932(const QString& text) {
   return platform::utf16_to_cp932(utf16_of(text));
 }
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace ui::qt {
 
 // CP932 bytes as a QString. Bytes that form no CP932 character show as U+FFFD.
 QString from_cp932(std::string_view cp932);
@@ -28,4 +28,4 @@ inline QString qstring(std::u16string_view text) {
 // A UTF-8 literal of the program's own texts as a QString.
 inline QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
 
-}  // namespace ui
+}  // namespace ui::qt

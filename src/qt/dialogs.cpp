@@ -16,7 +16,7 @@
 #include "platform/platform.h"
 #include "qt/convert.h"
 
-namespace ui {
+namespace ui::qt {
 namespace {
 
 FileDialog& file_dialog_override() {
@@ -145,4 +145,4 @@ std::optional<QString> open_file_dialog(QWidget* parent, const FileDialogRequest
   return dialog->selectedFiles().value(0);
 }
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -6,13 +6,13 @@
 #include <functional>
 #include <optional>
 
+#include "window/face.h"
+
 class QFileDialog;
 class QMessageBox;
 class QWidget;
 
-namespace ui {
-
-inline constexpr const char* kAppTitle = "Velmora Script Maker";
+namespace ui::qt {
 
 // The box every message of the program appears in: the text, one OK button, the title.
 QMessageBox* make_message_box(QWidget* parent, const QString& text);
@@ -37,4 +37,4 @@ std::optional<QString> open_file_dialog(QWidget* parent, const FileDialogRequest
 // The real dialog, set up but not shown.
 QFileDialog* make_file_dialog(QWidget* parent, const FileDialogRequest& request);
 
-}  // namespace ui
+}  // namespace ui::qt

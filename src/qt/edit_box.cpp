@@ -14,7 +14,7 @@
 #include "qt/convert.h"
 #include "window/input.h"
 
-namespace ui {
+namespace ui::qt {
 namespace {
 
 // Password boxes show "*" whatever the style would choose.
@@ -142,4 +142,4 @@ void settle_input(QWidget* window) {
   if (RefusalsOf* refusals = refusals_of(window, false)) refusals->pending.tell();
 }
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -15,7 +15,7 @@
 #include "window/form.h"
 #include "window/refusal.h"
 
-namespace ui {
+namespace ui::qt {
 
 class EditBox final : public QLineEdit {
   Q_OBJECT
@@ -65,4 +65,4 @@ void settle_input(QWidget* window);
 // as an input context would do it where the platform has none (nullptr: the system's again).
 void set_composition_commit(std::function<void()> commit);
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -16,7 +16,7 @@
 #include "settings/settings.h"
 #include "window/tables.h"
 
-namespace ui {
+namespace ui::qt {
 HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
@@ -135,4 +135,4 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "window/event_pump.h"
-#include "window/logic.h"
+#include "window/help.h"
 
 class QPlainTextEdit;
 class QPushButton;
 
-namespace ui {
+namespace ui::qt {
 
 // The modal help window; each opening reads the help file afresh.
 class HelpWindow final : public QDialog, public HelpForm {
@@ -46,4 +46,4 @@ class HelpWindow final : public QDialog, public HelpForm {
   std::unique_ptr<QObject> dropper_;  // while the text loads
 };
 
-}  // namespace ui
+}  // namespace ui::qt

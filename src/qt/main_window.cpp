@@ -21,9 +21,10 @@
 #include "qt/widgets.h"
 #include "script/script.h"
 #include "settings/text.h"
+#include "window/input.h"
 #include "window/tables.h"
 
-namespace ui {
+namespace ui::qt {
 namespace {
 
 using platform::jp;
@@ -42,13 +43,20 @@ MainWindow::MainWindow(QWidget* parent)
     connect(b, &QAbstractButton::clicked, this,
             [this, b] { control_clicked(*this, b->objectName().toStdString()); });
   }
+  for (QPushButton* b : findChildren<QPushButton*>()) b->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { focus_now_ = now; });
   for (Picture* p : findChildren<Picture*>()) {
     connect(p, &Picture::clicked, this,
             [this, p] { control_clicked(*this, p->objectName().toStdString()); });
   }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The children go after this class's members: what they report then has nowhere to go.
+  disconnect(qApp, nullptr, this, nullptr);
+  for (QPushButton* b : findChildren<QPushButton*>()) b->removeEventFilter(this);
+}
 
 void MainWindow::load(const std::function<void()>& compute_paths) {
   main_load(*this, compute_paths);
@@ -75,7 +83,9 @@ std::string MainWindow::text(const std::string& control) const {
   const QString name = qname(control);
   if (const auto* box = findChild<const EditBox*>(name)) return box->bytes();
   if (const auto* label = findChild<const QLabel*>(name)) {
-    return to_cp932(label->text()).value_or(std::string());
+    const auto put = label_bytes_.find(control);
+    return box_bytes(utf16_of(label->text()),
+                     put != label_bytes_.end() ? std::optional(put->second) : std::nullopt);
   }
   return {};
 }
@@ -83,17 +93,48 @@ std::string MainWindow::text(const std::string& control) const {
 void MainWindow::set_text(const std::string& control, const std::string& cp932) {
   const QString name = qname(control);
   if (auto* box = findChild<EditBox*>(name)) box->put_bytes(cp932);
-  if (auto* label = qobject_cast<ElidedLabel*>(findChild<QLabel*>(name))) {
-    label->set_full_text(from_cp932(cp932));
-  } else if (auto* plain = findChild<QLabel*>(name)) {
-    plain->setText(from_cp932(cp932));
+  auto* label = findChild<QLabel*>(name);
+  if (label == nullptr) return;
+  const QString shown = from_cp932(cp932);
+  if (auto* path = qobject_cast<ElidedLabel*>(label)) {
+    path->set_full_text(shown);
+  } else {
+    label->setText(shown);
   }
+  // Given back byte for byte while the label shows them, as a box's are.
+  label_bytes_[control] = cp932;
 }
 
-void MainWindow::settle_input() { ui::settle_input(this); }
+void MainWindow::settle_input() { qt::settle_input(this); }
 
 void MainWindow::set_focus(const std::string& control) {
   if (auto* w = findChild<QWidget*>(qname(control))) w->setFocus(Qt::OtherFocusReason);
+}
+
+std::string MainWindow::keyboard_control() const {
+  QWidget* focused = QApplication::focusWidget();
+  if (focused != nullptr && focused == pressed_button_ && focus_before_press_ != nullptr) {
+    focused = focus_before_press_;
+  }
+  if (focused == nullptr || !isAncestorOf(focused)) return {};
+  return focused->objectName().toStdString();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Qt sends the new focus widget its FocusIn before it reports the change, so focus_now_ is
+  // still where the keyboard was.
+  if (event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason) {
+      pressed_button_ = qobject_cast<QWidget*>(watched);
+      focus_before_press_ = focus_now_;
+    } else {
+      pressed_button_ = nullptr;
+    }
+  } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusOut) {
+    pressed_button_ = nullptr;  // the keyboard was on the button itself
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 FileChoice MainWindow::ask_file(const FileRequest& request) {
@@ -133,4 +174,4 @@ void MainWindow::centre_on_screen() {
                             outer, kLogicalDpi)));
 }
 
-}  // namespace ui
+}  // namespace ui::qt

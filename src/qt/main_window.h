@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "window/logic.h"
 
-namespace ui {
+namespace ui::qt {
 
 // The program's working window on Qt: the controls of FRM_MAIN, answering the window logic.
 // A dialog underneath, for the default button and the access keys.
@@ -30,6 +33,7 @@ class MainWindow final : public QDialog, public Form {
   std::string text(const std::string& control) const override;
   void set_text(const std::string& control, const std::string& cp932) override;
   void set_focus(const std::string& control) override;
+  std::string keyboard_control() const override;
   void settle_input() override;
   void centre_on_screen() override;
   FileChoice ask_file(const FileRequest& request) override;
@@ -38,9 +42,15 @@ class MainWindow final : public QDialog, public Form {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::function<void()> end_program_;
+  std::map<std::string, std::string> label_bytes_;  // the bytes the program put in each label
+  // A button that took the keyboard by a press (its access key, a click), and where from.
+  QPointer<QWidget> pressed_button_;
+  QPointer<QWidget> focus_before_press_;
+  QPointer<QWidget> focus_now_;
 };
 
-}  // namespace ui
+}  // namespace ui::qt

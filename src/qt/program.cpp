@@ -10,7 +10,7 @@
 
 #include "qt/dialogs.h"
 
-namespace ui {
+namespace ui::qt {
 
 namespace {
 constexpr const char* kQtTranslation = "qtbase_ja.qm";
@@ -54,4 +54,4 @@ std::unique_ptr<MainWindow> start_program(const std::function<void()>& compute_p
   return frm_main;
 }
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -6,7 +6,7 @@
 
 #include "qt/main_window.h"
 
-namespace ui {
+namespace ui::qt {
 
 // Qt's own Japanese texts (the file dialog, the text boxes' menu, the standard buttons): the
 // file beside the executable (translations/qtbase_ja.qm) if there is one, else Qt's.
@@ -20,4 +20,4 @@ QString install_qt_translation();
 // `compute_paths` sets app_dir and ini_path (tests give a folder of their own).
 std::unique_ptr<MainWindow> start_program(const std::function<void()>& compute_paths = init_paths);
 
-}  // namespace ui
+}  // namespace ui::qt

@@ -6,35 +6,47 @@
 
 #include "window/path_label.h"
 
-namespace ui {
+namespace ui::qt {
+
+namespace {
+
+Qt::CheckState check_state(Tick tick) {
+  switch (tick) {
+    case Tick::none:
+      return Qt::Unchecked;
+    case Tick::ticked:
+      return Qt::Checked;
+    case Tick::greyed:
+      return Qt::PartiallyChecked;
+  }
+  return Qt::Unchecked;
+}
+
+Tick tick_of(Qt::CheckState state) {
+  switch (state) {
+    case Qt::Unchecked:
+      return Tick::none;
+    case Qt::Checked:
+      return Tick::ticked;
+    default:
+      return Tick::greyed;
+  }
+}
+
+}  // namespace
 
 void ValueCheckBox::setValue(double value) {
-  if (value == 0) {
-    setCheckState(Qt::Unchecked);
-  } else if (value == 1) {
-    setCheckState(Qt::Checked);
-  } else {
-    other_value_ = value;
-    setCheckState(Qt::PartiallyChecked);
-  }
+  const Tick tick = tick_for(value);
+  if (tick == Tick::greyed) greyed_value_ = value;
+  setCheckState(check_state(tick));
 }
 
-double ValueCheckBox::value() const {
-  switch (checkState()) {
-    case Qt::Unchecked:
-      return 0;
-    case Qt::Checked:
-      return 1;
-    default:
-      return other_value_;
-  }
-}
+double ValueCheckBox::value() const { return check_value(tick_of(checkState()), greyed_value_); }
 
 void ValueCheckBox::nextCheckState() {
-  // The user only ever gives 0 or 1; a greyed tick is cleared like a tick.
-  const bool was_ticked = checkState() != Qt::Unchecked;
-  setTristate(false);
-  setCheckState(was_ticked ? Qt::Unchecked : Qt::Checked);
+  const Tick next = after_click(tick_of(checkState()));
+  setTristate(next == Tick::greyed);
+  setCheckState(check_state(next));
 }
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
@@ -109,4 +121,4 @@ void Frame::paintEvent(QPaintEvent*) {
   painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, title_);
 }
 
-}  // namespace ui
+}  // namespace ui::qt

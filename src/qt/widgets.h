@@ -9,13 +9,13 @@
 #include <QRect>
 #include <QWidget>
 
+#include "window/controls.h"
 #include "window/placement.h"
 
-namespace ui {
+namespace ui::qt {
 
-// A check box that holds a number: 0 unticked, 1 ticked, and any other value (2 among them)
-// shown as a greyed tick and read back unchanged until the user clicks the box, which then
-// takes 0 or 1 again.
+// A check box that holds a number as window/controls.h has it: a greyed tick for any value but
+// 0 and 1, and a click as the rule answers.
 class ValueCheckBox final : public QCheckBox {
   Q_OBJECT
 
@@ -30,7 +30,7 @@ class ValueCheckBox final : public QCheckBox {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
  private:
-  double other_value_ = 2;  // meaningful only while the box shows the greyed tick
+  double greyed_value_ = kGreyedValue;  // meaningful only while the box shows the greyed tick
 };
 
 // An option button whose whole rectangle answers a click, as a check box's does.
@@ -103,4 +103,4 @@ class Frame final : public QWidget {
 inline Rect rect_of(const QRect& r) { return {r.left(), r.top(), r.width(), r.height()}; }
 inline QPoint qpoint(Point p) { return {p.x, p.y}; }
 
-}  // namespace ui
+}  // namespace ui::qt

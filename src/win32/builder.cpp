@@ -1,8 +1,5 @@
 #include "win32/builder.h"
 
-#include <uxtheme.h>
-#include <vssym32.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +7,8 @@
 #include "win32/edit_box.h"
 #include "win32/path_label.h"
 #include "win32/resource.h"
+#include "win32/widgets.h"
+#include "window/controls.h"
 #include "window/font_fit.h"
 #include "window/path_label.h"
 #include "window/stacking.h"
@@ -19,22 +18,8 @@ namespace {
 
 constexpr int kFirstId = 100;
 
-template <class F>
-F system_function(const char* dll, const char* name) {
-  HMODULE module = ::GetModuleHandleA(dll);
-  if (module == nullptr) return nullptr;
-  return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 bool is_first_option(const FormDef& form, const ControlDef& c) {
-  for (const ControlDef& other : form.controls) {
-    if (other.kind != Kind::OptionButton) continue;
-    const bool same_frame = (other.container == nullptr && c.container == nullptr) ||
-                            (other.container != nullptr && c.container != nullptr &&
-                             std::strcmp(other.container, c.container) == 0);
-    if (same_frame) return &other == &c;
-  }
-  return false;
+  return option_group_members(form, option_group(c)).front() == &c;
 }
 
 struct WindowClass {
@@ -103,7 +88,8 @@ int control_id(const FormDef& form, const std::string& name) {
 }
 
 SIZE outer_size(const FormDef& form, DWORD style, DWORD ex_style, UINT dpi) {
-  RECT r{0, 0, scale(form.client_width, dpi), scale(form.client_height, dpi)};
+  const int d = static_cast<int>(dpi);
+  RECT r{0, 0, pixels_at(form.client_width, d), pixels_at(form.client_height, d)};
   using AdjustFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
   static const auto adjust_for_dpi =
       system_function<AdjustFn>("user32.dll", "AdjustWindowRectExForDpi");
@@ -113,79 +99,6 @@ SIZE outer_size(const FormDef& form, DWORD style, DWORD ex_style, UINT dpi) {
     ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
   }
   return {r.right - r.left, r.bottom - r.top};
-}
-
-LRESULT draw_coloured_caption(const BuiltControl& c, const NMCUSTOMDRAW& draw, COLORREF back) {
-  const Kind kind = c.def->kind;
-  if (!c.def->fore || (kind != Kind::CheckBox && kind != Kind::OptionButton)) return CDRF_DODEFAULT;
-  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
-  // Found at run time, so the program imports no uxtheme.dll: comctl32 6 has it loaded
-  // whenever the buttons are themed.
-  using GetThemeFn = HTHEME(WINAPI*)(HWND);
-  using PartSizeFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, THEMESIZE, SIZE*);
-  using BackgroundFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, LPCRECT);
-  static const auto get_theme = system_function<GetThemeFn>("uxtheme.dll", "GetWindowTheme");
-  static const auto part_size = system_function<PartSizeFn>("uxtheme.dll", "GetThemePartSize");
-  static const auto background =
-      system_function<BackgroundFn>("uxtheme.dll", "DrawThemeBackground");
-  if (get_theme == nullptr || part_size == nullptr || background == nullptr) {
-    return CDRF_DODEFAULT;
-  }
-  HTHEME theme = get_theme(c.hwnd);
-  if (theme == nullptr) return CDRF_DODEFAULT;  // the classic look honours the text colour
-
-  const bool enabled = ::IsWindowEnabled(c.hwnd) != FALSE;
-  const LRESULT check = ::SendMessageW(c.hwnd, BM_GETCHECK, 0, 0);
-  // Normal, hot, pressed, disabled: four states for each of unchecked, checked and mixed.
-  int step = CBS_UNCHECKEDNORMAL;
-  if (!enabled) {
-    step = CBS_UNCHECKEDDISABLED;
-  } else if ((draw.uItemState & CDIS_SELECTED) != 0) {
-    step = CBS_UNCHECKEDPRESSED;
-  } else if ((draw.uItemState & CDIS_HOT) != 0) {
-    step = CBS_UNCHECKEDHOT;
-  }
-  const int block = check == BST_CHECKED ? 1 : check == BST_INDETERMINATE ? 2 : 0;
-  const int part = kind == Kind::CheckBox ? BP_CHECKBOX : BP_RADIOBUTTON;
-  const int state = step + 4 * (kind == Kind::OptionButton ? std::min(block, 1) : block);
-
-  HDC dc = draw.hdc;
-  RECT area = draw.rc;
-  HBRUSH fill = ::CreateSolidBrush(back);
-  ::FillRect(dc, &area, fill);
-  ::DeleteObject(fill);
-
-  SIZE box{13, 13};
-  part_size(theme, dc, part, state, nullptr, TS_DRAW, &box);
-  RECT box_rect{area.left, area.top + (area.bottom - area.top - box.cy) / 2, area.left + box.cx, 0};
-  box_rect.bottom = box_rect.top + box.cy;
-  background(theme, dc, part, state, &box_rect, nullptr);
-
-  const std::wstring caption = text_of(c.hwnd);
-  HGDIOBJ old_font =
-      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(c.hwnd, WM_GETFONT, 0, 0)));
-  RECT text = area;
-  text.left = box_rect.right + ::MulDiv(box.cx, 1, 4);
-  const LRESULT cues = ::SendMessageW(c.hwnd, WM_QUERYUISTATE, 0, 0);
-  const UINT format =
-      DT_SINGLELINE | DT_VCENTER | DT_LEFT | ((cues & UISF_HIDEACCEL) != 0 ? DT_HIDEPREFIX : 0U);
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, enabled ? RGB(c.def->fore->r, c.def->fore->g, c.def->fore->b)
-                             : ::GetSysColor(COLOR_GRAYTEXT));
-  ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, format);
-  if ((draw.uItemState & CDIS_FOCUS) != 0 && (cues & UISF_HIDEFOCUS) == 0) {
-    RECT used = text;
-    ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &used, format | DT_CALCRECT);
-    // DT_CALCRECT ignores DT_VCENTER: the line is centred again around the same middle.
-    const int height = used.bottom - used.top;
-    used.top = text.top + (text.bottom - text.top - height) / 2;
-    used.bottom = used.top + height;
-    ::InflateRect(&used, 1, 1);
-    ::IntersectRect(&used, &used, &area);
-    ::DrawFocusRect(dc, &used);
-  }
-  ::SelectObject(dc, old_font);
-  return CDRF_SKIPDEFAULT;
 }
 
 HWND create_dialog(const FormDef& form, DWORD style, HWND owner, DLGPROC proc, LPARAM param) {
@@ -247,16 +160,15 @@ BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(wi
       if (c->max_length > 0) ::SendMessageW(built.hwnd, EM_LIMITTEXT, c->max_length, 0);
       guard_input(built.hwnd, *c, refusals_);
     }
-    if (c->kind == Kind::CheckBox || c->kind == Kind::OptionButton) {
+    if (c->kind == Kind::CheckBox) set_check_box_value(built, c->value);
+    if (c->kind == Kind::OptionButton) {
       ::SendMessageW(built.hwnd, BM_SETCHECK, c->value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     if (c->default_button) ::SendMessageW(window, DM_SETDEFID, built.id, 0);
     if (shows_path(*c)) make_path_label(built.hwnd);
     controls_.push_back(std::move(built));
   }
-  for (const ControlDef& c : form.controls) {
-    if (c.kind == Kind::Frame) keep_one_tab_stop(c.name);
-  }
+  for (const std::string& group : option_groups(form)) keep_one_tab_stop(*this, group);
   name_for_screen_readers();
   place(dpi_, false);
 }
@@ -411,37 +323,6 @@ BuiltControl* BuiltForm::find(int id) {
     if (c.id == id) return &c;
   }
   return nullptr;
-}
-
-void BuiltForm::keep_one_tab_stop(const char* container) {
-  std::vector<BuiltControl*> group;
-  for (BuiltControl& c : controls_) {
-    if (c.def->kind == Kind::OptionButton && c.def->container != nullptr &&
-        std::strcmp(c.def->container, container) == 0)
-      group.push_back(&c);
-  }
-  if (group.empty()) return;
-  BuiltControl* stop = group.front();
-  for (BuiltControl* c : group) {
-    if (::SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED) stop = c;
-  }
-  for (BuiltControl* c : group) {
-    LONG_PTR style = ::GetWindowLongPtrW(c->hwnd, GWL_STYLE);
-    style = c == stop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
-    ::SetWindowLongPtrW(c->hwnd, GWL_STYLE, style);
-  }
-}
-
-void BuiltForm::select_option(BuiltControl& option) {
-  for (BuiltControl& c : controls_) {
-    if (c.def->kind != Kind::OptionButton) continue;
-    const bool same = c.def->container != nullptr && option.def->container != nullptr &&
-                      std::strcmp(c.def->container, option.def->container) == 0;
-    if (&c == &option || same) {
-      ::SendMessageW(c.hwnd, BM_SETCHECK, &c == &option ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
-  }
-  if (option.def->container != nullptr) keep_one_tab_stop(option.def->container);
 }
 
 }  // namespace ui::win32

@@ -6,13 +6,12 @@
 
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "window/controls.h"
 #include "window/form.h"
 #include "window/refusal.h"
 
@@ -25,25 +24,27 @@ struct BuiltControl {
   int id = 0;
   // The CP932 bytes last put in by the program; given back while the control still shows them.
   std::optional<std::string> bytes;
-  double other_value = 2;  // what a greyed check box stands for
-  bool clipped = false;    // has a window region from clip_overlaps
+  double greyed_value = kGreyedValue;  // what a greyed check box stands for
+  bool clipped = false;                // has a window region from clip_overlaps
 };
+
+// A function of a system DLL already loaded, found at run time so that the program runs where
+// an older Windows lacks it; nullptr there.
+template <class F>
+F system_function(const char* dll, const char* name) {
+  HMODULE module = ::GetModuleHandleA(dll);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
 
 // The DPI the window is drawn at: the monitor's where the system tells it, else the screen's.
 UINT dpi_of(HWND window);
-inline int scale(int twips, UINT dpi) { return ::MulDiv(twips, static_cast<int>(dpi), 1440); }
 // The control's rectangle in the window's client area; a frame's members are offset by it.
 RECT control_rect(const FormDef& form, const ControlDef& c, UINT dpi);
 // The child-window id of a table entry.
 int control_id(const FormDef& form, const std::string& name);
 // The outer size that gives the table's client size at the DPI.
 SIZE outer_size(const FormDef& form, DWORD style, DWORD ex_style, UINT dpi);
-
-// Visual styles draw a check box's or option button's caption black whatever WM_CTLCOLORSTATIC
-// says, so one with a colour in the table draws itself at NM_CUSTOMDRAW: the themed box, then
-// the caption in the table's colour over `back`. The answer to the notification; a control
-// without a colour, or without a theme, is left to its own drawing.
-LRESULT draw_coloured_caption(const BuiltControl& c, const NMCUSTOMDRAW& draw, COLORREF back);
 
 // A dialog window made from an empty in-memory template, sized for the table at its DPI.
 HWND create_dialog(const FormDef& form, DWORD style, HWND owner, DLGPROC proc, LPARAM param);
@@ -64,11 +65,7 @@ class BuiltForm final {
   const BuiltControl* find(const std::string& name) const;
   BuiltControl* find(int id);
   const std::vector<BuiltControl>& controls() const { return controls_; }
-
-  // An option group is one tab stop: its selected button.
-  void keep_one_tab_stop(const char* container);
-  // Selects an option button and clears the others of its frame.
-  void select_option(BuiltControl& option);
+  const FormDef& definition() const { return form_; }
 
   // The refusal of the window's text boxes waiting to be told.
   PendingRefusal& refusals() { return refusals_; }

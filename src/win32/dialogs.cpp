@@ -48,7 +48,8 @@ FileChoice real_file_dialog(HWND owner, const FileRequest& request) {
 
 void install_message_box(std::function<HWND()> owner) {
   platform::set_message_handler([owner = std::move(owner)](const std::string& cp932_text) {
-    ::MessageBoxW(owner ? owner() : nullptr, wide_shown(cp932_text).c_str(), kAppTitle, MB_OK);
+    ::MessageBoxW(owner ? owner() : nullptr, wide_shown(cp932_text).c_str(),
+                  from_utf8(kAppTitle).c_str(), MB_OK);
   });
 }
 

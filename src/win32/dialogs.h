@@ -12,8 +12,6 @@
 
 namespace ui::win32 {
 
-inline constexpr const wchar_t* kAppTitle = L"Velmora Script Maker";
-
 // Shows the core's messages in a box with one OK button, owned by `owner()`.
 void install_message_box(std::function<HWND()> owner);
 

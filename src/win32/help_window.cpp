@@ -108,9 +108,6 @@ INT_PTR CALLBACK HelpWindow::dialog_proc(HWND window, UINT message, WPARAM wp, L
 }
 
 void HelpWindow::run() {
-  // Disabling the owner takes the keyboard from its control, and getting the activation back
-  // does not always return it: the control is given it again once the help is closed.
-  HWND focus_before = ::GetFocus();
   const bool owner_was_enabled = owner_ != nullptr && !::EnableWindow(owner_, FALSE);
   open_ = true;
   load();
@@ -134,9 +131,6 @@ void HelpWindow::run() {
   }
   if (open_) close();
   if (owner_was_enabled) ::EnableWindow(owner_, TRUE);
-  if (owner_ != nullptr && focus_before != nullptr && ::IsChild(owner_, focus_before)) {
-    ::SendMessageW(owner_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus_before), TRUE);
-  }
   if (quit_) ::PostQuitMessage(quit_code_);  // for the loop underneath
 }
 

@@ -10,7 +10,7 @@
 
 #include "win32/builder.h"
 #include "window/event_pump.h"
-#include "window/logic.h"
+#include "window/help.h"
 
 namespace ui::win32 {
 

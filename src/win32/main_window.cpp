@@ -12,6 +12,7 @@
 #include "win32/help_window.h"
 #include "win32/placement.h"
 #include "win32/resource.h"
+#include "win32/widgets.h"
 #include "window/tables.h"
 
 namespace ui::win32 {
@@ -150,57 +151,27 @@ INT_PTR MainWindow::notify(const NMHDR& header) {
 void MainWindow::command(int id, int code) {
   BuiltControl* c = built_->find(id);
   if (c == nullptr) return;  // IDOK, IDCANCEL: Escape leaves the window open
-  switch (c->def->kind) {
-    case Kind::CheckBox:
-      if (code == BN_CLICKED) {
-        // The user only ever gives 0 or 1; a greyed tick is cleared like a tick.
-        const bool was_ticked = ::SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) != BST_UNCHECKED;
-        ::SendMessageW(c->hwnd, BM_SETCHECK, was_ticked ? BST_UNCHECKED : BST_CHECKED, 0);
-      }
-      break;
-    case Kind::OptionButton:
-      if (code == BN_CLICKED && c->def->container != nullptr) {
-        built_->keep_one_tab_stop(c->def->container);
-      }
-      break;
-    case Kind::TextBox:
-      if (code == EN_CHANGE) text_changed(c->hwnd);
-      return;
-    default:
-      break;
-  }
-  // Every click goes to the window logic, which knows which control has a handler. A picture's
-  // or label's STN_CLICKED is the same code as a button's BN_CLICKED.
-  static_assert(STN_CLICKED == BN_CLICKED);
-  if (code == BN_CLICKED) control_clicked(*this, c->name);
+  // The control's own code first; every click then goes to the window logic, which knows which
+  // control has a handler.
+  if (control_notified(*built_, *c, code)) control_clicked(*this, c->name);
 }
 
 double MainWindow::value(const std::string& control) const {
   const BuiltControl* c = built_->find(control);
   if (c == nullptr) return 0;
-  const LRESULT state = ::SendMessageW(c->hwnd, BM_GETCHECK, 0, 0);
-  if (c->def->kind == Kind::OptionButton) return state == BST_CHECKED ? 1 : 0;
-  if (c->def->kind != Kind::CheckBox) return 0;
-  if (state == BST_INDETERMINATE) return c->other_value;
-  return state == BST_CHECKED ? 1 : 0;
+  if (c->def->kind == Kind::CheckBox) return check_box_value(*c);
+  if (c->def->kind != Kind::OptionButton) return 0;
+  return ::SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
 void MainWindow::set_value(const std::string& control, double value) {
   BuiltControl* c = built_->find(control);
   if (c == nullptr) return;
   if (c->def->kind == Kind::CheckBox) {
-    WPARAM state = BST_INDETERMINATE;
-    if (value == 0) {
-      state = BST_UNCHECKED;
-    } else if (value == 1) {
-      state = BST_CHECKED;
-    } else {
-      c->other_value = value;
-    }
-    ::SendMessageW(c->hwnd, BM_SETCHECK, state, 0);
+    set_check_box_value(*c, value);
   } else if (c->def->kind == Kind::OptionButton) {
     if (value != 0) {
-      built_->select_option(*c);
+      select_option(*built_, *c);
     } else {
       ::SendMessageW(c->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
     }
@@ -258,18 +229,19 @@ LRESULT CALLBACK MainWindow::button_proc(HWND button, UINT message, WPARAM wp, L
   return ::DefSubclassProc(button, message, wp, lp);
 }
 
+std::string MainWindow::keyboard_control() const {
+  // An access key or a click gives the keyboard to the button it presses.
+  HWND focus = ::GetFocus();
+  if (focus == pressed_button_ && focus_before_press_ != nullptr) focus = focus_before_press_;
+  for (const BuiltControl& c : built_->controls()) {
+    if (c.hwnd == focus) return c.name;
+  }
+  return {};
+}
+
 void MainWindow::show_help() {
-  // An access key or a click gives the keyboard to the button it presses; once the help is
-  // closed it goes back to the control the user was on.
-  HWND back = ::GetFocus();
-  if (back == pressed_button_ && focus_before_press_ != nullptr) back = focus_before_press_;
-  {
-    HelpWindow help(hwnd_);
-    help.run();
-  }
-  if (::IsChild(hwnd_, back)) {
-    ::SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(back), TRUE);
-  }
+  HelpWindow help(hwnd_);
+  help.run();
 }
 
 int run_message_loop(HWND dialog) {

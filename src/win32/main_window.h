@@ -34,6 +34,7 @@ class MainWindow final : public Form {
   std::string text(const std::string& control) const override;
   void set_text(const std::string& control, const std::string& cp932) override;
   void set_focus(const std::string& control) override;
+  std::string keyboard_control() const override;
   void settle_input() override;
   void centre_on_screen() override;
   FileChoice ask_file(const FileRequest& request) override;

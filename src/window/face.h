@@ -9,6 +9,9 @@
 
 namespace ui {
 
+// The title of every message box of the program, UTF-8.
+inline constexpr const char* kAppTitle = "Velmora Script Maker";
+
 struct FileRequest {
   std::string title;
   std::string filter;  // "description|pattern"
@@ -40,6 +43,9 @@ class Form {
   // A text longer than the box's typing limit is shown whole.
   virtual void set_text(const std::string& control, const std::string& cp932) = 0;
   virtual void set_focus(const std::string& control) = 0;
+  // The control the user is on: the one with the keyboard, or, for a button that took it by
+  // being pressed (its access key, a click), the one it was on before; "" for none.
+  virtual std::string keyboard_control() const = 0;
   // Commits what an input method still composes in a box and tells a refusal still waiting
   // (PendingRefusal::tell), so that both come before a press's own work.
   virtual void settle_input() = 0;

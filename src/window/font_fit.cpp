@@ -11,7 +11,7 @@ namespace {
 constexpr int kEdge = 6;
 constexpr int kBoxMargins = 10;
 
-int at_dpi(int pixels96, int dpi) { return (pixels96 * dpi + 48) / 96; }
+int at_dpi(int pixels96, int dpi) { return pixels_at(pixels96 * kTwipsPerPixel, dpi); }
 
 }  // namespace
 

@@ -107,6 +107,13 @@ constexpr int text_room(Kind kind, int h, int edge) {
 
 inline constexpr int kTwipsPerPixel = 15;  // at kLogicalDpi
 inline constexpr int kLogicalDpi = 96;
-constexpr int to_pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+// Twips as pixels at `dpi`, rounded to the nearest (a half away from zero).
+constexpr int pixels_at(int twips, int dpi) {
+  const long long scaled = static_cast<long long>(twips) * dpi;
+  const long long half = scaled >= 0 ? 720 : -720;
+  return static_cast<int>((scaled + half) / 1440);
+}
+// Twips as logical pixels.
+constexpr int to_pixels(int twips) { return pixels_at(twips, kLogicalDpi); }
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "window/headless.h"
 
 #include "platform/platform.h"
+#include "window/controls.h"
 #include "window/tables.h"
 
 namespace ui {
@@ -14,7 +15,7 @@ HeadlessForm::HeadlessForm() {
         break;
       case Kind::OptionButton:
         values_[name] = c.value;
-        group_of_[name] = c.container != nullptr ? c.container : "";
+        group_of_[name] = option_group(c);
         break;
       case Kind::TextBox:
       case Kind::Label:

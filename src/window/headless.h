@@ -21,13 +21,18 @@ class HeadlessForm final : public Form {
   std::string text(const std::string& control) const override;
   void set_text(const std::string& control, const std::string& cp932) override;
   void set_focus(const std::string& control) override { focused = control; }
+  std::string keyboard_control() const override { return focused; }
   void settle_input() override {
     ++settled;
     if (on_settle) on_settle();
   }
   void centre_on_screen() override { ++centred; }
   FileChoice ask_file(const FileRequest& request) override;
-  void show_help() override { ++help_openings; }
+  // The help window has the keyboard while it is open.
+  void show_help() override {
+    ++help_openings;
+    focused = "txt_help";
+  }
   void end_program() override { ++end_requests; }
 
   std::string focused;
@@ -42,7 +47,7 @@ class HeadlessForm final : public Form {
  private:
   std::map<std::string, double> values_;
   std::map<std::string, std::string> texts_;
-  std::map<std::string, std::string> group_of_;  // option button -> its frame
+  std::map<std::string, std::string> group_of_;  // option button -> its group
 };
 
 }  // namespace ui

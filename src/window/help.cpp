@@ -1,7 +1,9 @@
 // The help window's load handler over the form interface.
 
+#include "window/help.h"
+
 #include "platform/platform.h"
-#include "window/logic.h"
+#include "settings/settings.h"
 
 namespace ui {
 namespace {

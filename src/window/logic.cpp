@@ -83,9 +83,14 @@ bool cmd_go_click(Form& form, int index) {
     case 1:
       form.end_program();
       break;
-    case 2:
+    case 2: {
+      // The help takes the keyboard while it is open; once it is closed the user goes on where
+      // they were.
+      const std::string back = form.keyboard_control();
       form.show_help();
+      if (!back.empty()) form.set_focus(back);
       break;
+    }
     default:
       break;
   }

@@ -25,19 +25,4 @@ void cmd_nifterm_click(Form& form);
 // reports it: runs that control's handler. False, and nothing done, for a control without one.
 bool control_clicked(Form& form, const std::string& object_name);
 
-// The help window's load handler: app_dir + the help file, read afresh, in pieces with the
-// pending events let run between them.
-void help_load(HelpForm& form);
-
-// Where the help window reads its file: app_dir + the help file's name in whatever letter case
-// the folder holds it.
-std::string help_file_path();
-
-// The help file's text as the box shows it: every line followed by CR LF. `between_lines`
-// runs after each line with the text read so far and may take it (leave it empty); what it did
-// not take is returned. A file that cannot be read, or is too large to show, gives a short
-// text that names it and why.
-std::string read_help_text(const std::string& path,
-                           const std::function<void(std::string& text)>& between_lines);
-
 }  // namespace ui

@@ -4,12 +4,6 @@
 
 namespace ui {
 
-int pixels_at(int twips, int dpi) {
-  const long long scaled = static_cast<long long>(twips) * dpi;
-  const long long half = scaled >= 0 ? 720 : -720;
-  return static_cast<int>((scaled + half) / 1440);
-}
-
 Point kept_inside(const Rect& frame, const Rect& area) {
   // Right and bottom first, so that left and top win when the window is the larger.
   int x = std::min(frame.left, area.right() - frame.width);

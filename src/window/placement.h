@@ -22,9 +22,6 @@ struct Rect {
   int bottom() const { return top + height; }
 };
 
-// Twips as pixels at `dpi` (96 for logical pixels), rounded to the nearest.
-int pixels_at(int twips, int dpi);
-
 // Where a window whose frame is `frame` goes so that it lies inside `area`: moved no more than
 // needed, and with its top-left corner (the title bar) inside when it is larger than `area`.
 Point kept_inside(const Rect& frame, const Rect& area);

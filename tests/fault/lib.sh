@@ -24,7 +24,7 @@ scriptgen_bin() {
   fi
   local dir="$ROOT/build/rel-helper"
   mkdir -p "$dir"
-  if ! cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVSM_WITH_UI=OFF \
+  if ! cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVSM_WITH_QT=OFF \
     -DVSM_WITH_TESTS=OFF -DVSM_WERROR=ON >"$dir/build.log" 2>&1 ||
     ! cmake --build "$dir" -j "$(nproc)" --target scriptgen >>"$dir/build.log" 2>&1; then
     cat "$dir/build.log" >&2

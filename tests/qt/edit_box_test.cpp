@@ -258,14 +258,14 @@ TEST_F(EditBoxTest, APressCommitsACompositionStillOpenAndTellsItsRefusalFirst) {
   QInputMethodEvent composing(q(u8"x€"), {});
   QApplication::sendEvent(b, &composing);
   int commits = 0;
-  ui::set_composition_commit([&] {
+  ui::qt::set_composition_commit([&] {
     ++commits;
     QInputMethodEvent commit;
     commit.setCommitString(q(u8"x€"));
     QApplication::sendEvent(QApplication::focusWidget(), &commit);
   });
   go(0)->click();  // as Enter presses it: the focus stays in the box
-  ui::set_composition_commit(nullptr);
+  ui::qt::set_composition_commit(nullptr);
   QApplication::processEvents();
   EXPECT_EQ(commits, 1);
   ASSERT_EQ(messages.size(), 2u) << told(messages);

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "qt/builder.h"
 #include "qt/help_window.h"
 #include "qt/widgets.h"
+#include "window/controls.h"
 #include "window/tables.h"
 #include "window_support.h"
 
@@ -23,7 +25,7 @@ QString caption_of(const QWidget* w) {
   if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
   if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
   if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
-  if (auto* f = qobject_cast<const ui::Frame*>(w)) return f->title();
+  if (auto* f = qobject_cast<const ui::qt::Frame*>(w)) return f->title();
   if (auto* t = qobject_cast<const QPlainTextEdit*>(w)) return t->toPlainText();
   return {};
 }
@@ -62,26 +64,75 @@ void expect_matches(const FormDef& form, const QWidget* window) {
 
 TEST(FormTest, MainWindowIsBuiltAsDefined) {
   test::qt_app();
-  ui::MainWindow w;  // before its load handler: the controls hold their initial values
+  ui::qt::MainWindow w;  // before its load handler: the controls hold their initial values
   expect_matches(ui::FRM_MAIN, &w);
 }
 
 TEST(FormTest, HelpWindowIsBuiltAsDefined) {
   test::qt_app();
-  ui::HelpWindow w;
+  ui::qt::HelpWindow w;
   expect_matches(ui::FRM_HELP, &w);
   EXPECT_EQ(w.minimumSize(), w.maximumSize());  // the user cannot resize it
 }
 
+TEST(FormTest, OptionButtonsAreOneGroupExactlyWhereTheWindowLayerSaysSo) {
+  // Options in a frame and options outside any; the window layer's groups, not the widgets'
+  // parents, decide which clear each other.
+  const FormDef form{
+      .name = "frm_test",
+      .caption = "",
+      .width = 3000,
+      .height = 3000,
+      .client_width = 3000,
+      .client_height = 3000,
+      .controls = {{.kind = Kind::Frame, .name = "fra_a", .width = 1500, .height = 1500},
+                   {.kind = Kind::OptionButton,
+                    .name = "opt_a",
+                    .index = 0,
+                    .container = "fra_a",
+                    .tab_index = 0},
+                   {.kind = Kind::OptionButton,
+                    .name = "opt_a",
+                    .index = 1,
+                    .container = "fra_a",
+                    .tab_index = 1},
+                   {.kind = Kind::OptionButton, .name = "opt_loose", .index = 0, .tab_index = 2},
+                   {.kind = Kind::OptionButton, .name = "opt_loose", .index = 1, .tab_index = 3}},
+  };
+  QWidget window;
+  ui::qt::build_form(form, &window);
+  std::vector<const ControlDef*> options;
+  for (const ControlDef& c : form.controls) {
+    if (c.kind == Kind::OptionButton) options.push_back(&c);
+  }
+  auto button = [&](const ControlDef* c) {
+    return window.findChild<QAbstractButton*>(QString::fromStdString(ui::object_name(*c)));
+  };
+  for (const ControlDef* a : options) {
+    for (const ControlDef* b : options) {
+      if (a == b) continue;
+      SCOPED_TRACE(ui::object_name(*a) + " then " + ui::object_name(*b));
+      button(a)->click();
+      button(b)->click();
+      EXPECT_EQ(button(a)->isChecked(), ui::option_group(*a) != ui::option_group(*b));
+      // Each group is one tab stop, its selected button.
+      EXPECT_EQ(button(b)->focusPolicy(), Qt::StrongFocus);
+      if (ui::option_group(*a) == ui::option_group(*b)) {
+        EXPECT_EQ(button(a)->focusPolicy(), Qt::ClickFocus);
+      }
+    }
+  }
+}
+
 TEST(FormTest, EveryCaptionFitsItsControlAndJapaneseTextHasAFont) {
   test::qt_app();
-  ui::MainWindow w;
+  ui::qt::MainWindow w;
   for (const ControlDef& c : ui::FRM_MAIN.controls) {
     const std::string name = ui::object_name(c);
     SCOPED_TRACE(name);
-    const auto* widget = ui::control<QWidget>(&w, c.name, c.index);
+    const auto* widget = ui::qt::control<QWidget>(&w, c.name, c.index);
     const QFontMetrics m(widget->font());
-    const QString text = ui::shown_caption(c.text);
+    const QString text = ui::qt::shown_caption(c.text);
     for (QChar ch : text) EXPECT_TRUE(m.inFont(ch)) << QString(ch).toStdString();
     EXPECT_LE(m.height(), widget->height());
     if (c.kind == Kind::Label && !c.border) {
@@ -131,7 +182,7 @@ TEST_F(TabOrderTest, ControlsWithoutTabStopNeverTakeTheFocus) {
   for (const ControlDef& c : ui::FRM_MAIN.controls) {
     if (c.kind == Kind::Label || c.kind == Kind::Frame || c.kind == Kind::Picture || !c.visible) {
       SCOPED_TRACE(ui::object_name(c));
-      QWidget* w = ui::control<QWidget>(&*window, c.name, c.index);
+      QWidget* w = ui::qt::control<QWidget>(&*window, c.name, c.index);
       EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
       QTest::mouseClick(w, Qt::LeftButton);
       EXPECT_NE(QApplication::focusWidget(), w);
@@ -157,7 +208,7 @@ TEST_F(TabOrderTest, AClickAtTheRightEndOfAButtonsRectangleActsOnIt) {
   int clicked = 0;
   for (const ControlDef& c : ui::FRM_MAIN.controls) {
     if ((c.kind != Kind::CheckBox && c.kind != Kind::OptionButton) || !c.visible) continue;
-    auto* b = ui::control<QAbstractButton>(&*window, c.name, c.index);
+    auto* b = ui::qt::control<QAbstractButton>(&*window, c.name, c.index);
     // A selected option button stays selected whatever is clicked; the others must change.
     if (c.kind == Kind::OptionButton && b->isChecked()) continue;
     SCOPED_TRACE(ui::object_name(c));

@@ -113,7 +113,7 @@ TEST_F(HelpWindowTest, EnterClosesTheWindowFromTheTextBoxToo) {
 
 TEST_F(HelpWindowTest, OpensAtItsFixedPlace) {
   start();
-  ui::HelpWindow help(&*window);
+  ui::qt::HelpWindow help(&*window);
   const QPoint origin = help.screen()->geometry().topLeft();
   EXPECT_EQ(help.pos(), origin + QPoint(254, 122));
 }
@@ -127,7 +127,7 @@ TEST_F(HelpWindowTest, WhileTheTextLoadsTheWaitShowsAndWhatIsTypedIsDropped) {
     QCoreApplication::postEvent(id,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
   };
-  ui::HelpWindow help(&*window);
+  ui::qt::HelpWindow help(&*window);
   help.load_started();
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
@@ -149,7 +149,7 @@ TEST_F(HelpWindowTest, WhileTheTextLoadsTheWaitShowsAndWhatIsTypedIsDropped) {
 // that it was not taken; once the text is in, a drop lands again.
 TEST_F(HelpWindowTest, WhileTheTextLoadsWhatIsDroppedOnABoxIsDropped) {
   start();
-  ui::HelpWindow help(&*window);
+  ui::qt::HelpWindow help(&*window);
   auto* id = window->findChild<QLineEdit*>("txt_id");
   auto* help_box = help.findChild<QPlainTextEdit*>("txt_help");
   ASSERT_NE(id, nullptr);
@@ -186,7 +186,7 @@ TEST_F(HelpWindowTest, WhileTheTextLoadsWhatIsDroppedOnABoxIsDropped) {
 
 TEST_F(HelpWindowTest, RunningTheEventsLetsWhatWaitsRunAndTheNextRunWaitsItsTurn) {
   start();
-  ui::HelpWindow help(&*window);
+  ui::qt::HelpWindow help(&*window);
   help.clear_text();
   int fired = 0;
   QTimer::singleShot(0, [&] { ++fired; });

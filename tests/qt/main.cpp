@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   QApplication app(argc, argv);
 #ifndef VSM_NO_TRANSLATION
-  ui::install_qt_translation();  // as the program does at start-up
+  ui::qt::install_qt_translation();  // as the program does at start-up
 #endif
   return RUN_ALL_TESTS();
 }

@@ -14,6 +14,8 @@
 
 #include "qt/widgets.h"
 #include "settings/settings.h"
+#include "window/controls.h"
+#include "window/headless.h"
 #include "window_support.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +41,7 @@ std::string file_of(const SettingsRecord& record) {
 class MainWindowTest : public ::testing::Test, public test::UiFixture {
  protected:
   QLineEdit* box(const char* name) { return get<QLineEdit>(name); }
-  ui::ValueCheckBox* news(int i) { return get<ui::ValueCheckBox>("chk_news", i); }
+  ui::qt::ValueCheckBox* news(int i) { return get<ui::qt::ValueCheckBox>("chk_news", i); }
   QPushButton* go(int i) { return get<QPushButton>("cmd_go", i); }
   void type_into(const char* name, const QString& text) {
     box(name)->clear();
@@ -328,9 +330,9 @@ TEST_P(RoundTripTest, FileValuesTheUserLeftAloneAreSavedUnchanged) {
   const std::string script_line = "SCRIPTNAME = " + c.script;
   test::write_file(ini(), id_line + "\r\n" + password_line + "\r\n" + script_line + "\r\n");
   start();
-  EXPECT_EQ(box("txt_id")->text(), ui::from_cp932(c.id));
-  EXPECT_EQ(box("txt_pass")->text(), ui::from_cp932(c.password));
-  EXPECT_EQ(box("txt_script")->text(), ui::from_cp932(c.script));
+  EXPECT_EQ(box("txt_id")->text(), ui::qt::from_cp932(c.id));
+  EXPECT_EQ(box("txt_pass")->text(), ui::qt::from_cp932(c.password));
+  EXPECT_EQ(box("txt_script")->text(), ui::qt::from_cp932(c.script));
   if (c.button == 2) test::when_modal([](QWidget*) {});
   go(c.button)->click();
   EXPECT_EQ(settings_line("MAINICHI"), id_line);
@@ -379,6 +381,63 @@ TEST_F(MainWindowTest, GreyedTickAndOtherValuesOfTheFileAreKept) {
   EXPECT_EQ(news(4)->checkState(), Qt::Checked);
   window->collect_settings();
   EXPECT_EQ(Settings.news_selected[4], 1);
+}
+
+TEST_F(MainWindowTest, ACheckBoxShowsAndTakesClicksAsTheWindowLayersRuleSays) {
+  start();
+  for (double value : {0.0, 1.0, 2.0, 7.0, -1.0}) {
+    SCOPED_TRACE(value);
+    window->set_value("chk_news(3)", value);
+    const ui::Tick shown = ui::tick_for(value);
+    EXPECT_EQ(news(3)->checkState(), shown == ui::Tick::none     ? Qt::Unchecked
+                                     : shown == ui::Tick::ticked ? Qt::Checked
+                                                                 : Qt::PartiallyChecked);
+    EXPECT_EQ(window->value("chk_news(3)"), ui::check_value(shown, value));
+    news(3)->click();
+    EXPECT_EQ(window->value("chk_news(3)"), ui::check_value(ui::after_click(shown), value));
+  }
+}
+
+TEST_F(MainWindowTest, ALabelGivesBackTheBytesThatWerePutIn) {
+  start();
+  // 0xFD is no CP932 character: the label shows a stand-in, and still gives back the bytes.
+  const std::string bytes("C:\\ \xFD\\");
+  ASSERT_EQ(bytes.size(), 6u);
+  window->set_text("lbl_nifterm", bytes);
+  EXPECT_EQ(window->text("lbl_nifterm"), bytes);
+  ui::HeadlessForm headless;
+  headless.set_text("lbl_nifterm", bytes);
+  EXPECT_EQ(window->text("lbl_nifterm"), headless.text("lbl_nifterm"));
+}
+
+TEST_F(MainWindowTest, OnceTheHelpIsClosedTheKeyboardIsBackOnTheControlItWasOn) {
+  start();
+  show();
+  struct Case {
+    const char* control;
+    bool by_mouse;  // else by the access key
+  };
+  for (const Case& c : {Case{"txt_id", false}, Case{"chk_news(3)", false}, Case{"txt_pass", true},
+                        Case{"cmd_go(0)", true}}) {
+    SCOPED_TRACE(c.control);
+    get<QWidget>(c.control)->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), get<QWidget>(c.control));
+    bool help_had_it = false;
+    test::when_modal([&](QWidget* help) {
+      help_had_it = help != nullptr && help->isAncestorOf(QApplication::focusWidget());
+    });
+    if (c.by_mouse) {
+      QTest::mouseClick(go(2), Qt::LeftButton);
+    } else {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+    }
+    ASSERT_TRUE(test::wait_for([&] { return help_had_it; }));
+    EXPECT_TRUE(test::wait_for([&] { return QApplication::activeModalWidget() == nullptr; }));
+    // Offscreen, nothing hands the activation back when the help window closes.
+    EXPECT_EQ(window->focusWidget(), get<QWidget>(c.control));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  }
 }
 
 TEST_F(MainWindowTest, EachMainButtonSavesTheControlsFirst) {

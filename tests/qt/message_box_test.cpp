@@ -21,7 +21,7 @@ TEST(MessageBoxTest, LinesAreNeitherWrappedNorCut) {
   const QString longest =
       q(u8"選ばれたファイルの場所には、このプログラムで扱えない文字が含まれています。");
   const QString text = longest + "\n" + q(u8"別の場所を選んで下さい。");
-  std::unique_ptr<QMessageBox> box(ui::make_message_box(nullptr, text));
+  std::unique_ptr<QMessageBox> box(ui::qt::make_message_box(nullptr, text));
   box->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
   const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
@@ -46,7 +46,7 @@ TEST(MessageBoxTest, ShortMessageLeavesTheWholeTitleInView) {
   test::qt_app();
   for (const QString& text : {q(u8"困ったときはVelmoraシリーズを！"), q(u8"済")}) {
     SCOPED_TRACE(text.toStdString());
-    std::unique_ptr<QMessageBox> box(ui::make_message_box(nullptr, text));
+    std::unique_ptr<QMessageBox> box(ui::qt::make_message_box(nullptr, text));
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
     ASSERT_EQ(box->windowTitle(), QString::fromUtf8(ui::kAppTitle));

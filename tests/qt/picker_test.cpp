@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PathCase{"Root", [](const fs::path&) { return QDir::rootPath() + "nifterm.exe"; },
                  [](const fs::path&) {
-                   return ui::to_cp932(QDir::toNativeSeparators(QDir::rootPath())).value();
+                   return ui::qt::to_cp932(QDir::toNativeSeparators(QDir::rootPath())).value();
                  }},
         // The second bytes of ソ and 表 are the backslash's code.
         PathCase{"TwoByteDirectory",
@@ -141,9 +141,9 @@ TEST_F(PickerTest, RealDialogFilterIgnoresLetterCase) {
   for (const char* name : {"NIFTERM.EXE", "Nifterm.Exe", "nifterm.exe", "other.exe"}) {
     test::write_file(home.path() / name, "");
   }
-  ui::FileDialogRequest request{q(u8"Nifterm.EXE を選択して下さい"),
-                                "Nifterm (nifterm.exe)|nifterm.exe", "EXE", q(home.path())};
-  std::unique_ptr<QFileDialog> dialog(ui::make_file_dialog(nullptr, request));
+  ui::qt::FileDialogRequest request{q(u8"Nifterm.EXE を選択して下さい"),
+                                    "Nifterm (nifterm.exe)|nifterm.exe", "EXE", q(home.path())};
+  std::unique_ptr<QFileDialog> dialog(ui::qt::make_file_dialog(nullptr, request));
   EXPECT_EQ(dialog->windowTitle(), request.title);
   EXPECT_EQ(dialog->defaultSuffix(), "EXE");
   EXPECT_EQ(dialog->nameFilters(), QStringList{"Nifterm (nifterm.exe)"});
@@ -168,8 +168,8 @@ TEST_F(PickerTest, RealDialogFilterIgnoresLetterCase) {
 // Qt's own texts are Japanese: the picker's labels, buttons and tooltips, and the text boxes'
 // context menu.
 TEST_F(PickerTest, QtsOwnTextsAreJapanese) {
-  ASSERT_FALSE(ui::install_qt_translation().isEmpty());
-  std::unique_ptr<QFileDialog> dialog(ui::make_file_dialog(nullptr, {}));
+  ASSERT_FALSE(ui::qt::install_qt_translation().isEmpty());
+  std::unique_ptr<QFileDialog> dialog(ui::qt::make_file_dialog(nullptr, {}));
   dialog->show();
   const auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
   ASSERT_NE(buttons, nullptr);
@@ -209,7 +209,7 @@ int type_column(const QTreeView& details) {
 // The file types in the real dialog's details: Japanese words for a folder and for Nifterm's
 // program, in a column that shows them whole, though an earlier dialog left it narrow.
 TEST_F(PickerTest, RealDialogNamesTheTypesInJapaneseAndWhole) {
-  ASSERT_FALSE(ui::install_qt_translation().isEmpty());
+  ASSERT_FALSE(ui::qt::install_qt_translation().isEmpty());
   {  // Qt keeps a dialog's columns in its settings for the next one, as an earlier run would.
     QFileDialog earlier;
     earlier.setOption(QFileDialog::DontUseNativeDialog);
@@ -222,9 +222,9 @@ TEST_F(PickerTest, RealDialogNamesTheTypesInJapaneseAndWhole) {
   }
   fs::create_directory(home.path() / "sub");
   test::write_file(home.path() / "nifterm.exe", "");
-  std::unique_ptr<QFileDialog> dialog(
-      ui::make_file_dialog(nullptr, {q(u8"Nifterm.EXE を選択して下さい"),
-                                     "Nifterm (nifterm.exe)|nifterm.exe", "EXE", q(home.path())}));
+  std::unique_ptr<QFileDialog> dialog(ui::qt::make_file_dialog(
+      nullptr, {q(u8"Nifterm.EXE を選択して下さい"), "Nifterm (nifterm.exe)|nifterm.exe", "EXE",
+                q(home.path())}));
   dialog->show();
   auto* view = dialog->findChild<QTreeView*>("treeView");
   ASSERT_NE(view, nullptr);
@@ -264,14 +264,14 @@ TEST_F(PickerTest, RealDialogNamesTheTypesInJapaneseAndWhole) {
 // The file beside the program comes first; without one, Qt's own.
 TEST(QtTranslationTest, TheCopyBesideTheProgramComesFirst) {
   QTemporaryDir with_copy;
-  const QString system = ui::qt_translation_file(QString());
+  const QString system = ui::qt::qt_translation_file(QString());
   ASSERT_FALSE(system.isEmpty());
   QDir(with_copy.path()).mkdir("translations");
   const QString copy = with_copy.filePath("translations/qtbase_ja.qm");
   ASSERT_TRUE(QFile::copy(system, copy));
   QTemporaryDir without_copy;
-  EXPECT_EQ(ui::qt_translation_file(with_copy.path()), copy);
-  EXPECT_EQ(ui::qt_translation_file(without_copy.path()), system);
+  EXPECT_EQ(ui::qt::qt_translation_file(with_copy.path()), copy);
+  EXPECT_EQ(ui::qt::qt_translation_file(without_copy.path()), system);
 }
 
 // A path too long for its box shows its end, on one line, and is there whole for the mouse
@@ -282,8 +282,8 @@ TEST_F(PickerTest, LongPathShowsItsEndAndKeepsTheWholeAsTooltip) {
   for (const QString& chosen : {QDir::rootPath() + "nifterm.exe", long_dir + "/nifterm.exe"}) {
     SCOPED_TRACE(chosen.toStdString());
     pick(chosen);
-    const QString full = ui::from_cp932(Settings.nifterm_dir);
-    auto* label = qobject_cast<ui::ElidedLabel*>(get<QLabel>("lbl_nifterm"));
+    const QString full = ui::qt::from_cp932(Settings.nifterm_dir);
+    auto* label = qobject_cast<ui::qt::ElidedLabel*>(get<QLabel>("lbl_nifterm"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), full);
     EXPECT_EQ(label->toolTip(), full);

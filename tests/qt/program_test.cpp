@@ -17,7 +17,7 @@ TEST(StartProgram, InstallsQtsJapaneseTextsAndShowsTheLoadedWindow) {
   // "Cancel" as Qt's standard buttons say it: English until the translation is in.
   const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
   ASSERT_EQ(cancel(), "Cancel");
-  auto window = ui::start_program([&] { set_app_dir(core.home.dir()); });
+  auto window = ui::qt::start_program([&] { set_app_dir(core.home.dir()); });
   EXPECT_EQ(cancel(), test::q(u8"キャンセル"));
   EXPECT_NE(qApp->findChild<QTranslator*>(), nullptr);
   EXPECT_TRUE(window->isVisible());

@@ -32,7 +32,7 @@ TEST_F(SmallScreenTest, MainWindowKeepsItsTitleBarOnTheScreen) {
 
 TEST_F(SmallScreenTest, HelpWindowMovesJustEnoughToLieOnTheScreen) {
   set_app_dir(home.dir());
-  ui::HelpWindow help(&*window);
+  ui::qt::HelpWindow help(&*window);
   help.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
   const QRect frame = help.frameGeometry();

@@ -37,9 +37,9 @@ TEST_F(SoakTest, AThousandGeneratesAndHelpOpeningsLeaveNothingBehind) {
   start();
   Settings.nifterm_dir =
       platform::utf8_to_cp932(nifterm.string()).value() + platform::kDirSeparator;
-  ui::control<QWidget>(&*window, "chk_news", 1)->setProperty("checked", true);
-  auto* go = ui::control<QPushButton>(&*window, "cmd_go", 0);
-  auto* help = ui::control<QPushButton>(&*window, "cmd_go", 2);
+  ui::qt::control<QWidget>(&*window, "chk_news", 1)->setProperty("checked", true);
+  auto* go = ui::qt::control<QPushButton>(&*window, "cmd_go", 0);
+  auto* help = ui::qt::control<QPushButton>(&*window, "cmd_go", 2);
 
   // One round first, so that what Qt makes once on first use is already there.
   go->click();

@@ -84,7 +84,7 @@ class UiFixture : public CoreFixture {
  public:
   UiFixture() {
     qt_app();
-    ui::set_file_dialog([this](QWidget*, const ui::FileDialogRequest& r) {
+    ui::qt::set_file_dialog([this](QWidget*, const ui::qt::FileDialogRequest& r) {
       requests.push_back(r);
       std::optional<QString> answer;
       if (!answers.empty()) {
@@ -94,12 +94,12 @@ class UiFixture : public CoreFixture {
       return answer;
     });
   }
-  ~UiFixture() { ui::set_file_dialog(nullptr); }
+  ~UiFixture() { ui::qt::set_file_dialog(nullptr); }
 
   std::filesystem::path ini() const { return home.path() / "TALVENKO.INI"; }
 
   // The main window after its load handler, with the exit button recorded instead of obeyed.
-  ui::MainWindow& start() {
+  ui::qt::MainWindow& start() {
     window.emplace();
     window->set_end_program([this] { ++end_requests; });
     window->load([this] { set_app_dir(home.dir()); });
@@ -107,7 +107,7 @@ class UiFixture : public CoreFixture {
   }
 
   // Shows the window and gives it the keyboard, as a user would see it.
-  ui::MainWindow& show() {
+  ui::qt::MainWindow& show() {
     window->show();
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&*window));
@@ -116,14 +116,14 @@ class UiFixture : public CoreFixture {
 
   template <class T>
   T* get(const char* name, int index = -1) {
-    T* w = ui::control<T>(&*window, name, index);
+    T* w = ui::qt::control<T>(&*window, name, index);
     EXPECT_NE(w, nullptr) << ui::object_name(name, index);
     return w;
   }
 
   std::deque<std::optional<QString>> answers;  // nullopt: the user cancels
-  std::vector<ui::FileDialogRequest> requests;
-  std::optional<ui::MainWindow> window;
+  std::vector<ui::qt::FileDialogRequest> requests;
+  std::optional<ui::qt::MainWindow> window;
   int end_requests = 0;
 };
 

@@ -65,7 +65,7 @@ bool save_screen(const std::vector<QWidget*>& windows, const QString& path) {
 }
 
 std::string cp932(const char8_t* utf8) {
-  return ui::to_cp932(QString::fromUtf8(reinterpret_cast<const char*>(utf8))).value();
+  return ui::qt::to_cp932(QString::fromUtf8(reinterpret_cast<const char*>(utf8))).value();
 }
 
 }  // namespace
@@ -79,19 +79,19 @@ int main(int argc, char** argv) {
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(out);
-  if (ui::install_qt_translation().isEmpty()) std::printf("no Qt translation found\n");
+  if (ui::qt::install_qt_translation().isEmpty()) std::printf("no Qt translation found\n");
 
   // A program directory of its own, with the real help file and a few choices made.
   QTemporaryDir home;
   QFile::copy(QStringLiteral(VSM_SOURCE_DIR "/resources/TRESKALO.TXT"),
               home.filePath(QStringLiteral("TRESKALO.TXT")));
-  const std::string dir = ui::to_cp932(QDir::toNativeSeparators(home.path())).value();
+  const std::string dir = ui::qt::to_cp932(QDir::toNativeSeparators(home.path())).value();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/vsm/velmora.png")));
 
   std::vector<std::string> said;  // every message, in the order the program gave them
   platform::set_message_handler([&](const std::string& text) { said.push_back(text); });
 
-  ui::MainWindow frm_main;
+  ui::qt::MainWindow frm_main;
   frm_main.load([&] { set_app_dir(dir); });
   Settings.news_selected[1] = 1;
   Settings.news_selected[3] = 1;
@@ -102,18 +102,18 @@ int main(int argc, char** argv) {
   frm_main.apply_settings();
   bool ok = save(&frm_main, out + QStringLiteral("/main.png"));
 
-  ui::HelpWindow help(&frm_main);
+  ui::qt::HelpWindow help(&frm_main);
   help.load();
   ok = save(&help, out + QStringLiteral("/help.png")) && ok;
   ok = save_screen({&frm_main, &help}, out + QStringLiteral("/screen.png")) && ok;
   help.hide();
 
   QFile(home.filePath(QStringLiteral("nifterm.exe"))).open(QIODevice::WriteOnly);
-  QDir(home.path()).mkdir(ui::qs("通信ソフト"));  // a folder, for its type
-  std::unique_ptr<QFileDialog> picker(ui::make_file_dialog(
+  QDir(home.path()).mkdir(ui::qt::qs("通信ソフト"));  // a folder, for its type
+  std::unique_ptr<QFileDialog> picker(ui::qt::make_file_dialog(
       &frm_main,
-      {ui::qs("Nifterm.EXE を選択して下さい"), QStringLiteral("Nifterm (nifterm.exe)|nifterm.exe"),
-       QStringLiteral("EXE"), home.path()}));
+      {ui::qt::qs("Nifterm.EXE を選択して下さい"),
+       QStringLiteral("Nifterm (nifterm.exe)|nifterm.exe"), QStringLiteral("EXE"), home.path()}));
   ok = save(picker.get(), out + QStringLiteral("/picker.png")) && ok;
   picker->hide();
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
   // with a Nifterm folder that is not there (the one set above), a script that is read-only, a
   // script made, a refused paste.
   ui::control_clicked(frm_main, "Image1");
-  ui::control<QLineEdit>(&frm_main, "txt_midoku")->setText(QStringLiteral("99999"));
+  ui::qt::control<QLineEdit>(&frm_main, "txt_midoku")->setText(QStringLiteral("99999"));
   ui::control_clicked(frm_main, "cmd_go(0)");
   QFile script(home.filePath(QStringLiteral("osterlin.lsc")));
   script.open(QIODevice::WriteOnly);
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
     if (std::find(kinds.begin(), kinds.end(), text) == kinds.end()) kinds.push_back(text);
   }
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    std::unique_ptr<QMessageBox> box(ui::make_message_box(&frm_main, ui::from_cp932(kinds[i])));
+    std::unique_ptr<QMessageBox> box(
+        ui::qt::make_message_box(&frm_main, ui::qt::from_cp932(kinds[i])));
     ok = save(box.get(), out + QStringLiteral("/message-%1.png").arg(i + 1)) && ok;
     box->hide();
   }
