@@ -17,6 +17,7 @@
 #include "test_support.h"
 #include "window/headless.h"
 #include "window/input.h"
+#include "window/logic.h"
 #include "window/tables.h"
 
 namespace {

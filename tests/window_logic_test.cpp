@@ -11,6 +11,7 @@
 #include "test_support.h"
 #include "window/form.h"
 #include "window/headless.h"
+#include "window/logic.h"
 
 namespace fs = std::filesystem;
 

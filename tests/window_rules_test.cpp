@@ -10,6 +10,7 @@
 #include "test_support.h"
 #include "window/font_fit.h"
 #include "window/headless.h"
+#include "window/logic.h"
 #include "window/path_label.h"
 #include "window/placement.h"
 #include "window/tables.h"

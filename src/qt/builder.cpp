@@ -3,11 +3,9 @@
 #include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 #include <map>

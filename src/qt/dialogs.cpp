@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "platform/message.h"
-#include "platform/platform.h"
 #include "qt/convert.h"
+#include "window/face.h"
 
 namespace ui::qt {
 namespace {

@@ -6,8 +6,6 @@
 #include <functional>
 #include <optional>
 
-#include "window/face.h"
-
 class QFileDialog;
 class QMessageBox;
 class QWidget;

@@ -9,11 +9,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "platform/platform.h"
 #include "qt/builder.h"
 #include "qt/convert.h"
 #include "qt/widgets.h"
-#include "settings/settings.h"
+#include "window/help.h"
 #include "window/tables.h"
 
 namespace ui::qt {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "window/event_pump.h"
-#include "window/help.h"
+#include "window/face.h"
 
 class QPlainTextEdit;
 class QPushButton;

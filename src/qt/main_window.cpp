@@ -5,13 +5,10 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTimer>
 
-#include "platform/message.h"
 #include "platform/platform.h"
 #include "qt/builder.h"
 #include "qt/convert.h"
@@ -19,9 +16,8 @@
 #include "qt/edit_box.h"
 #include "qt/help_window.h"
 #include "qt/widgets.h"
-#include "script/script.h"
-#include "settings/text.h"
 #include "window/input.h"
+#include "window/logic.h"
 #include "window/tables.h"
 
 namespace ui::qt {

@@ -6,7 +6,8 @@
 #include <map>
 #include <string>
 
-#include "window/logic.h"
+#include "settings/settings.h"
+#include "window/face.h"
 
 namespace ui::qt {
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "qt/main_window.h"
+#include "settings/settings.h"
 
 namespace ui::qt {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "window/logic.h"
+#include "window/face.h"
 
 namespace ui::win32 {
 

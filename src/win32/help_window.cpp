@@ -6,6 +6,7 @@
 
 #include "win32/convert.h"
 #include "win32/placement.h"
+#include "window/help.h"
 #include "window/tables.h"
 
 namespace ui::win32 {

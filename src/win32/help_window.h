@@ -10,7 +10,7 @@
 
 #include "win32/builder.h"
 #include "window/event_pump.h"
-#include "window/help.h"
+#include "window/face.h"
 
 namespace ui::win32 {
 

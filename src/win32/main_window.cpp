@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/message.h"
 #include "win32/convert.h"
 #include "win32/dialogs.h"
 #include "win32/edit_box.h"

@@ -15,6 +15,7 @@
 #include "win32/builder.h"
 #include "win32/convert.h"
 #include "win32/help_window.h"
+#include "window/help.h"
 #include "window/tables.h"
 #include "window_fixture.h"
 

@@ -13,6 +13,7 @@
 #include "win32/help_window.h"
 #include "win32/placement.h"
 #include "win32/program.h"
+#include "window/help.h"
 #include "window/tables.h"
 #include "window_fixture.h"
 

@@ -27,6 +27,7 @@
 #include "qt/main_window.h"
 #include "qt/program.h"
 #include "settings/settings.h"
+#include "window/logic.h"
 #include "window/refusal.h"
 
 namespace {

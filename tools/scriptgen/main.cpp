@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "window/headless.h"
+#include "window/logic.h"
 
 int main(int argc, char** argv) {
   // The user's locale, as the windowed program has it: the system's words in the messages are
