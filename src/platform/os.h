@@ -75,4 +75,14 @@ void remove_unless_held(const std::string& path);
 void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each);
 long process_id();
 
+#ifdef _WIN32
+// Decisions of the Windows side that tests reach without the system: Wine takes a path of any
+// length, so its file calls do not show this one.
+namespace detail {
+// The form in which a path reaches the file calls: from MAX_PATH - 12 characters on (a folder's
+// limit), "\\?\" or "\\?\UNC\" before the normalised path; a shorter one as it is.
+std::wstring long_form(std::wstring path);
+}  // namespace detail
+#endif
+
 }  // namespace platform::os

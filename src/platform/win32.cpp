@@ -135,7 +135,9 @@ std::optional<std::wstring> full_path(const std::wstring& w) {
 // the path as it is and so must be given it normalised, works on every version.
 constexpr std::size_t kLongPath = MAX_PATH - 12;
 
-std::wstring long_form(std::wstring w) {
+}  // namespace
+
+std::wstring os::detail::long_form(std::wstring w) {
   if (w.empty() || is_verbatim(w) || (w.size() < kLongPath && is_absolute(w))) return w;
   auto full = full_path(w);
   if (!full || full->size() < kLongPath || is_verbatim(*full)) return w;
@@ -144,6 +146,10 @@ std::wstring long_form(std::wstring w) {
   }
   return L"\\\\?\\" + *full;
 }
+
+namespace {
+
+using os::detail::long_form;
 
 // The UTF-16 form of a CP932 path, in its long form where it needs one; sets
 // ERROR_NO_UNICODE_TRANSLATION when it is no CP932 text.

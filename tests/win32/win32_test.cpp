@@ -838,6 +838,42 @@ TEST(Files, WorkInAFolderWhosePathIsOver300Characters) {
   EXPECT_EQ(test::read_file(fs::path(deep) / "osterlin.lsc"), "round 1\r\n");
 }
 
+// A path of `length` characters: `start`, then folders of 60 characters.
+std::wstring path_of(std::wstring start, std::size_t length, wchar_t separator = L'\\') {
+  while (length - start.size() > 61) start += std::wstring(60, L'a') + separator;
+  return start + std::wstring(length - start.size(), L'b');
+}
+
+TEST(Files, PathsFromAFoldersLimitOnAreGivenInTheLongForm) {
+  // A folder may have MAX_PATH - 12 characters (room for an 8.3 name in it); from there on the
+  // file calls get the "\\?\" form, which Windows without the long-path switch needs and takes
+  // as it is: normalised first.
+  ASSERT_EQ(MAX_PATH - 12, 248);
+  const std::wstring unc = L"\\\\server\\share\\";
+  const struct {
+    std::wstring given;
+    std::wstring passed;
+  } cases[] = {
+      {path_of(L"C:\\", 247), path_of(L"C:\\", 247)},
+      {path_of(L"C:\\", 248), L"\\\\?\\" + path_of(L"C:\\", 248)},
+      {path_of(L"C:\\", 259), L"\\\\?\\" + path_of(L"C:\\", 259)},
+      {path_of(L"C:\\", 260), L"\\\\?\\" + path_of(L"C:\\", 260)},
+      {path_of(unc, 247), path_of(unc, 247)},
+      {path_of(unc, 248), L"\\\\?\\UNC\\" + path_of(unc, 248).substr(2)},
+      {path_of(unc, 260), L"\\\\?\\UNC\\" + path_of(unc, 260).substr(2)},
+      // The length that counts is the normalised path's.
+      {path_of(L"C:/", 248, L'/'), L"\\\\?\\" + path_of(L"C:\\", 248)},
+      {L"C:\\x\\..\\" + path_of(L"", 244), L"C:\\x\\..\\" + path_of(L"", 244)},
+      {L"C:\\x\\..\\" + path_of(L"", 245), L"\\\\?\\C:\\" + path_of(L"", 245)},
+      {L"\\\\?\\" + path_of(L"C:\\", 300), L"\\\\?\\" + path_of(L"C:\\", 300)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.given.size()) + " characters: " + fs::path(c.given).string());
+    EXPECT_EQ(fs::path(platform::os::detail::long_form(c.given)).string(),
+              fs::path(c.passed).string());
+  }
+}
+
 TEST(Files, AFileNameOfMoreThan255UnitsIsRefused) {
   test::TempDir dir;
   std::string japanese;  // 89 UTF-16 units, 259 bytes in UTF-8
