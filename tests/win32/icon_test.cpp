@@ -135,13 +135,16 @@ TEST_F(WindowTest, TheMainWindowsIconsAreTheSystemsSizes) {
     EXPECT_EQ(width_of(ICON_SMALL), 16);
   }
   if (for_dpi == nullptr) return;
+  // As the system sends it: the new DPI and the window's rectangle scaled to it.
+  UINT at = dpi;
   for (const UINT moved_to : {dpi * 2, dpi}) {
     RECT r{};
     ::GetWindowRect(main(), &r);
-    r.right = r.left + MulDiv(r.right - r.left, static_cast<int>(moved_to), static_cast<int>(dpi));
-    r.bottom = r.top + MulDiv(r.bottom - r.top, static_cast<int>(moved_to), static_cast<int>(dpi));
+    r.right = r.left + MulDiv(r.right - r.left, static_cast<int>(moved_to), static_cast<int>(at));
+    r.bottom = r.top + MulDiv(r.bottom - r.top, static_cast<int>(moved_to), static_cast<int>(at));
     ::SendMessageW(main(), WM_DPICHANGED, MAKEWPARAM(moved_to, moved_to),
                    reinterpret_cast<LPARAM>(&r));
+    at = moved_to;
     for (const IconKind& k : kIconKinds) {
       SCOPED_TRACE(std::string(k.what) + " after a move to " + std::to_string(moved_to) + " dpi");
       EXPECT_EQ(width_of(k.which), for_dpi(k.metric, moved_to));
