@@ -157,7 +157,9 @@ TEST(AtomicFile, StaleTemporariesOfDeadRunsAreRemoved) {
 }
 
 // The writer's own hold, not a test's stand-in for it: another writer's sweep in the same
-// folder, while this one is still writing, leaves its temporary alone.
+// folder, while this one is still writing, leaves its temporary alone. Under Wine a temporary
+// that shared its deletion would pass too (a delete there is only pending, and the name stays
+// until the last handle goes): windows_tests sees the sweep's delete refused.
 TEST(AtomicFile, AnotherWritersSweepLeavesATemporaryBeingWritten) {
   test::TempDir dir;
   platform::AtomicFile first(dir.dir() + "first.txt");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::os {
 
@@ -74,5 +75,32 @@ void remove_unless_held(const std::string& path);
 // Calls `each` with the names in `dir` (empty: the current directory) that are plain ASCII.
 void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each);
 long process_id();
+
+#ifdef _WIN32
+// Decisions of the Windows side that tests reach without the system: Wine takes a path of
+// any length and keeps no access list, so its file calls show neither.
+namespace detail {
+// The form in which a path reaches the file calls: from MAX_PATH - 12 characters on (a folder's
+// limit), "\\?\" or "\\?\UNC\" before the normalised path; a shorter one as it is.
+std::wstring long_form(std::wstring path);
+
+// Whether the file system keeps an access list as it is given, so that a replaced file is given
+// its target's descriptor: on Windows; not under Wine, which makes one up from the Unix mode
+// and widens the mode when a list is set back (0644 comes back as 0775).
+bool lists_kept_as_given();
+// A SetSecurityInfo call by which a replaced file takes a piece of its target's descriptor: the
+// SECURITY_INFORMATION passed, and what is set as SDDL text ("D:P(...)" for a protected list).
+struct SecurityCall {
+  unsigned long what;
+  std::wstring sddl;
+  bool operator==(const SecurityCall&) const = default;
+};
+// The calls, in their order, that give a file the descriptor that `sddl` describes.
+std::vector<SecurityCall> security_calls(const std::wstring& sddl);
+// While `calls` is set, adopt_permissions takes `lists_kept` for lists_kept_as_given() and
+// records its calls there instead of making them.
+void record_security(std::vector<SecurityCall>* calls, bool lists_kept);
+}  // namespace detail
+#endif
 
 }  // namespace platform::os

@@ -135,7 +135,9 @@ std::optional<std::wstring> full_path(const std::wstring& w) {
 // the path as it is and so must be given it normalised, works on every version.
 constexpr std::size_t kLongPath = MAX_PATH - 12;
 
-std::wstring long_form(std::wstring w) {
+}  // namespace
+
+std::wstring os::detail::long_form(std::wstring w) {
   if (w.empty() || is_verbatim(w) || (w.size() < kLongPath && is_absolute(w))) return w;
   auto full = full_path(w);
   if (!full || full->size() < kLongPath || is_verbatim(*full)) return w;
@@ -144,6 +146,10 @@ std::wstring long_form(std::wstring w) {
   }
   return L"\\\\?\\" + *full;
 }
+
+namespace {
+
+using os::detail::long_form;
 
 // The UTF-16 form of a CP932 path, in its long form where it needs one; sets
 // ERROR_NO_UNICODE_TRANSLATION when it is no CP932 text.
@@ -527,35 +533,85 @@ void adopt_attributes(HANDLE file, const std::wstring& target) {
   ::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
 }
 
+// What one SetSecurityInfo call sets.
+struct SecuritySetting {
+  SECURITY_INFORMATION what;
+  PSID owner;
+  PSID group;
+  PACL dacl;
+};
+
 // The access list as it is, with its protection from inheritance; then group and owner, each
-// on its own, since a user may set an owner only to himself (or with a privilege).
-void adopt_security(HANDLE file, const std::wstring& target) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  PSID owner = nullptr;
-  PSID group = nullptr;
-  PACL dacl = nullptr;
-  if (::GetNamedSecurityInfoW(
-          target.c_str(), SE_FILE_OBJECT,
-          DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
-          &owner, &group, &dacl, nullptr, &sd) != ERROR_SUCCESS) {
-    return;
-  }
+// on its own, since a user may set an owner only to himself (or with a privilege). A descriptor
+// without a list gives none: set as null, it would let everybody in.
+std::vector<SecuritySetting> settings_of(PSECURITY_DESCRIPTOR sd) {
+  std::vector<SecuritySetting> settings;
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
-  if (::GetSecurityDescriptorControl(sd, &control, &revision)) {
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  if (::GetSecurityDescriptorControl(sd, &control, &revision) &&
+      ::GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present) {
     const SECURITY_INFORMATION protection = (control & SE_DACL_PROTECTED)
                                                 ? PROTECTED_DACL_SECURITY_INFORMATION
                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION;
-    ::SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | protection, nullptr,
-                      nullptr, dacl, nullptr);
+    settings.push_back({DACL_SECURITY_INFORMATION | protection, nullptr, nullptr, dacl});
   }
-  if (group != nullptr) {
-    ::SetSecurityInfo(file, SE_FILE_OBJECT, GROUP_SECURITY_INFORMATION, nullptr, group, nullptr,
-                      nullptr);
+  PSID group = nullptr;
+  if (::GetSecurityDescriptorGroup(sd, &group, &defaulted) && group != nullptr) {
+    settings.push_back({GROUP_SECURITY_INFORMATION, nullptr, group, nullptr});
   }
-  if (owner != nullptr) {
-    ::SetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr,
-                      nullptr);
+  PSID owner = nullptr;
+  if (::GetSecurityDescriptorOwner(sd, &owner, &defaulted) && owner != nullptr) {
+    settings.push_back({OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr});
+  }
+  return settings;
+}
+
+// What a call sets, as SDDL text.
+os::detail::SecurityCall call_of(const SecuritySetting& setting) {
+  os::detail::SecurityCall call{setting.what, L"?"};
+  SECURITY_DESCRIPTOR sd;
+  if (!::InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION)) return call;
+  ::SetSecurityDescriptorOwner(&sd, setting.owner, FALSE);
+  ::SetSecurityDescriptorGroup(&sd, setting.group, FALSE);
+  if (setting.what & DACL_SECURITY_INFORMATION) {
+    ::SetSecurityDescriptorDacl(&sd, TRUE, setting.dacl, FALSE);
+    if (setting.what & PROTECTED_DACL_SECURITY_INFORMATION) {
+      ::SetSecurityDescriptorControl(&sd, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    }
+  }
+  constexpr SECURITY_INFORMATION kShown =
+      DACL_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION;
+  wchar_t* text = nullptr;
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          &sd, SDDL_REVISION_1, setting.what & kShown, &text, nullptr)) {
+    call.sddl = text;
+    ::LocalFree(text);
+  }
+  return call;
+}
+
+// A test's stand-in for the system, see os.h.
+std::vector<os::detail::SecurityCall>* recorded_security = nullptr;
+bool recorded_lists_kept = false;
+
+void adopt_security(HANDLE file, const std::wstring& target) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetNamedSecurityInfoW(
+          target.c_str(), SE_FILE_OBJECT,
+          DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
+          nullptr, nullptr, nullptr, nullptr, &sd) != ERROR_SUCCESS) {
+    return;
+  }
+  for (const SecuritySetting& setting : settings_of(sd)) {
+    if (recorded_security != nullptr) {
+      recorded_security->push_back(call_of(setting));
+    } else {
+      ::SetSecurityInfo(file, SE_FILE_OBJECT, setting.what, setting.owner, setting.group,
+                        setting.dacl, nullptr);
+    }
   }
   ::LocalFree(sd);
 }
@@ -566,9 +622,29 @@ void adopt_permissions(std::intptr_t handle, const std::string& target) {
   auto w = wide_path(target);
   if (!w || !is_regular(*w)) return;  // a new file keeps its owner-only access list
   adopt_attributes(as_handle(handle), *w);
-  // Wine keeps no access list: it makes one up from the Unix mode, and one set back widens the
-  // mode (0644 comes back as 0775). There the new file stays its owner's alone.
-  if (!under_wine()) adopt_security(as_handle(handle), *w);
+  // Where lists are not kept as given, the new file stays its owner's alone.
+  const bool lists_kept =
+      recorded_security != nullptr ? recorded_lists_kept : detail::lists_kept_as_given();
+  if (lists_kept) adopt_security(as_handle(handle), *w);
+}
+
+bool detail::lists_kept_as_given() { return !under_wine(); }
+
+std::vector<detail::SecurityCall> detail::security_calls(const std::wstring& sddl) {
+  std::vector<SecurityCall> calls;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd,
+                                                              nullptr)) {
+    return calls;
+  }
+  for (const SecuritySetting& setting : settings_of(sd)) calls.push_back(call_of(setting));
+  ::LocalFree(sd);
+  return calls;
+}
+
+void detail::record_security(std::vector<SecurityCall>* calls, bool lists_kept) {
+  recorded_security = calls;
+  recorded_lists_kept = lists_kept;
 }
 
 int write_some(std::intptr_t handle, std::string_view bytes, std::size_t& written) {

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "win32/convert.h"
 #include "win32/dialogs.h"
@@ -36,6 +35,10 @@ int metric_for(int index, UINT dpi) {
 
 }  // namespace
 
+int icon_size(WPARAM which, UINT dpi) {
+  return metric_for(which == ICON_SMALL ? SM_CXSMICON : SM_CXICON, dpi);
+}
+
 MainWindow::MainWindow() : end_([] { ::PostQuitMessage(0); }) {
   back_ = ::CreateSolidBrush(colorref(FRM_MAIN.back.value_or(kWhite)));
   hwnd_ = create_dialog(FRM_MAIN, kMainStyle, nullptr, dialog_proc, reinterpret_cast<LPARAM>(this));
@@ -45,9 +48,8 @@ MainWindow::MainWindow() : end_([] { ::PostQuitMessage(0); }) {
 void MainWindow::set_icons(UINT dpi) {
   // Each size from its own image of the resource: the title bar's small one would otherwise be
   // the 32-pixel image shrunk by the system.
-  const std::pair<WPARAM, int> sizes[] = {{ICON_SMALL, SM_CXSMICON}, {ICON_BIG, SM_CXICON}};
-  for (const auto& [which, metric] : sizes) {
-    const int size = metric_for(metric, dpi);
+  for (const WPARAM which : {WPARAM{ICON_SMALL}, WPARAM{ICON_BIG}}) {
+    const int size = icon_size(which, dpi);
     HICON icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr),
                                                  MAKEINTRESOURCEW(VSM_IDI_VELMORA), IMAGE_ICON,
                                                  size, size, LR_DEFAULTCOLOR));

@@ -62,6 +62,10 @@ class MainWindow final : public Form {
                                       DWORD_PTR self);
 };
 
+// The size at which the system draws a window's icon of kind `which` (ICON_SMALL: the title
+// bar's, ICON_BIG: the task bar's and Alt+Tab's) at the window's `dpi`.
+int icon_size(WPARAM which, UINT dpi);
+
 // Runs the thread's messages through the dialog manager of `dialog` until WM_QUIT; its code.
 int run_message_loop(HWND dialog);
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 #include "win32/main_window.h"
 #include "win32/resource.h"
@@ -78,32 +79,76 @@ int icon_width(HICON icon) {
   return bm.bmWidth;
 }
 
+using GetMetricFn = int(WINAPI*)(int, UINT);
+
+// The system's metric for a given DPI (Windows 10 1607 and later, and Wine).
+GetMetricFn metric_for_dpi() {
+  return reinterpret_cast<GetMetricFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+}
+
+struct IconKind {
+  const char* what;
+  WPARAM which;
+  int metric;
+};
+constexpr IconKind kIconKinds[] = {{"small", ICON_SMALL, SM_CXSMICON},
+                                   {"big", ICON_BIG, SM_CXICON}};
+
+// Under Wine the system's DPI is every window's, so only a DPI that the test gives tells the
+// window's from the system's.
+TEST(Icon, SizesAreTheSystemsForTheDpiGiven) {
+  const GetMetricFn for_dpi = metric_for_dpi();
+  if (for_dpi == nullptr) GTEST_SKIP() << "no GetSystemMetricsForDpi: one size for every DPI";
+  ASSERT_NE(for_dpi(SM_CXSMICON, 96), for_dpi(SM_CXSMICON, 192));
+  for (const IconKind& k : kIconKinds) {
+    for (const UINT dpi : {96u, 120u, 144u, 192u, 288u}) {
+      SCOPED_TRACE(std::string(k.what) + " at " + std::to_string(dpi));
+      EXPECT_EQ(ui::win32::icon_size(k.which, dpi), for_dpi(k.metric, dpi));
+    }
+  }
+  // The resource's own images at 100 % and 150 %.
+  EXPECT_EQ(ui::win32::icon_size(ICON_SMALL, 96), 16);
+  EXPECT_EQ(ui::win32::icon_size(ICON_BIG, 96), 32);
+  EXPECT_EQ(ui::win32::icon_size(ICON_BIG, 144), 48);
+}
+
 // The title bar's icon is the resource's small image at the size the system draws it, the
-// taskbar's its large one; not one 32-pixel image for both.
+// taskbar's its large one; not one 32-pixel image for both. Again after the window moves to a
+// monitor of another DPI.
 using wintest::WindowTest;
 
 TEST_F(WindowTest, TheMainWindowsIconsAreTheSystemsSizes) {
   window = std::make_unique<ui::win32::MainWindow>();
-  using GetMetricFn = int(WINAPI*)(int, UINT);
-  const auto for_dpi = reinterpret_cast<GetMetricFn>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+  const GetMetricFn for_dpi = metric_for_dpi();
   const UINT dpi = ui::win32::dpi_of(main());
-  struct Case {
-    const char* what;
-    WPARAM which;
-    int metric;
+  const auto width_of = [&](WPARAM which) {
+    return icon_width(reinterpret_cast<HICON>(::SendMessageW(main(), WM_GETICON, which, 0)));
   };
-  const Case cases[] = {{"small", ICON_SMALL, SM_CXSMICON}, {"big", ICON_BIG, SM_CXICON}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const int want = for_dpi != nullptr ? for_dpi(c.metric, dpi) : ::GetSystemMetrics(c.metric);
-    const auto icon = reinterpret_cast<HICON>(::SendMessageW(main(), WM_GETICON, c.which, 0));
-    EXPECT_EQ(icon_width(icon), want);
+  for (const IconKind& k : kIconKinds) {
+    SCOPED_TRACE(k.what);
+    const int want = for_dpi != nullptr ? for_dpi(k.metric, dpi) : ::GetSystemMetrics(k.metric);
+    EXPECT_EQ(width_of(k.which), want);
   }
   // 16 pixels at 96 dpi: the resource's own 16-pixel image, not a shrunk one.
   if (dpi == 96) {
-    EXPECT_EQ(
-        icon_width(reinterpret_cast<HICON>(::SendMessageW(main(), WM_GETICON, ICON_SMALL, 0))), 16);
+    EXPECT_EQ(width_of(ICON_SMALL), 16);
+  }
+  if (for_dpi == nullptr) return;
+  // As the system sends it: the new DPI and the window's rectangle scaled to it.
+  UINT at = dpi;
+  for (const UINT moved_to : {dpi * 2, dpi}) {
+    RECT r{};
+    ::GetWindowRect(main(), &r);
+    r.right = r.left + MulDiv(r.right - r.left, static_cast<int>(moved_to), static_cast<int>(at));
+    r.bottom = r.top + MulDiv(r.bottom - r.top, static_cast<int>(moved_to), static_cast<int>(at));
+    ::SendMessageW(main(), WM_DPICHANGED, MAKEWPARAM(moved_to, moved_to),
+                   reinterpret_cast<LPARAM>(&r));
+    at = moved_to;
+    for (const IconKind& k : kIconKinds) {
+      SCOPED_TRACE(std::string(k.what) + " after a move to " + std::to_string(moved_to) + " dpi");
+      EXPECT_EQ(width_of(k.which), for_dpi(k.metric, moved_to));
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +22,14 @@
 #include "settings/text.h"
 
 namespace fs = std::filesystem;
+
+namespace platform::os::detail {
+void PrintTo(const SecurityCall& call, std::ostream* out) {
+  char what[16];
+  std::snprintf(what, sizeof what, "%08lx", call.what);
+  *out << what << ' ' << fs::path(call.sddl).string();
+}
+}  // namespace platform::os::detail
 
 namespace {
 
@@ -639,6 +648,97 @@ TEST(AtomicFile, AReplacedFileKeepsItsAccessList) {
     std::printf("note: only the refusal of others' writing checked: %s\n", kNoAccessLists);
 }
 
+// What `what` names of a file's descriptor, as SDDL text: "D:...", "G:..." or "O:...".
+std::wstring descriptor_text(const fs::path& file, SECURITY_INFORMATION what) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, what, nullptr, nullptr, nullptr,
+                              nullptr, &sd) != ERROR_SUCCESS) {
+    return L"?";
+  }
+  std::wstring result = L"?";
+  wchar_t* text = nullptr;
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, what, &text,
+                                                             nullptr)) {
+    result = text;
+    ::LocalFree(text);
+  }
+  ::LocalFree(sd);
+  return result;
+}
+
+using platform::os::detail::SecurityCall;
+
+constexpr unsigned long kProtectedList =
+    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+constexpr unsigned long kInheritingList =
+    DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION;
+
+TEST(AtomicFile, TheSecurityCallsGiveTheListWithItsProtectionThenGroupThenOwner) {
+  const std::wstring me = user_sid();
+  ASSERT_FALSE(me.empty());
+  const std::wstring list = L"(A;;FA;;;" + me + L")(A;;FR;;;WD)";
+  const struct {
+    std::wstring descriptor;
+    std::vector<SecurityCall> calls;
+  } cases[] = {
+      {L"O:" + me + L"G:BUD:P" + list,
+       {{kProtectedList, L"D:P" + list},
+        {GROUP_SECURITY_INFORMATION, L"G:BU"},
+        {OWNER_SECURITY_INFORMATION, L"O:" + me}}},
+      {L"O:BAG:SYD:" + list,
+       {{kInheritingList, L"D:" + list},
+        {GROUP_SECURITY_INFORMATION, L"G:SY"},
+        {OWNER_SECURITY_INFORMATION, L"O:BA"}}},
+      {L"D:P" + list, {{kProtectedList, L"D:P" + list}}},
+      // No list at all: nothing is set in its place, since a null list would let everybody in.
+      {L"O:BAG:SY", {{GROUP_SECURITY_INFORMATION, L"G:SY"}, {OWNER_SECURITY_INFORMATION, L"O:BA"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fs::path(c.descriptor).string());
+    const auto calls = platform::os::detail::security_calls(c.descriptor);
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+// Wine keeps no access list to copy, so the copy is seen through the recorder: where the file
+// system keeps lists as given, the replaced file's own descriptor is what the calls set; where it
+// keeps none, nothing is set.
+TEST(AtomicFile, AReplacedFileIsGivenItsTargetsDescriptorWhereListsAreKept) {
+  // Copied on Windows; never under Wine, where a list set back would widen the Unix mode.
+  EXPECT_EQ(platform::os::detail::lists_kept_as_given(), !under_wine());
+  test::TempDir dir;
+  const fs::path target = dir.path() / "TALVENKO.INI";
+  test::write_file(target, "old");
+  ASSERT_TRUE(set_access_list(target, L"D:(A;;FA;;;" + user_sid() + L")(A;;FR;;;WD)"));
+  const std::wstring list = descriptor_text(target, DACL_SECURITY_INFORMATION);
+  const std::wstring group = descriptor_text(target, GROUP_SECURITY_INFORMATION);
+  const std::wstring owner = descriptor_text(target, OWNER_SECURITY_INFORMATION);
+  ASSERT_EQ(list.rfind(L"D:", 0), 0u);
+  ASSERT_EQ(group.rfind(L"G:", 0), 0u);
+  ASSERT_EQ(owner.rfind(L"O:", 0), 0u);
+  // The list as SetSecurityInfo is given it: its entries, and "P" when it is protected.
+  const std::wstring flags = list.substr(2, list.find(L'(') - 2);
+  const bool is_protected = flags.find(L'P') != std::wstring::npos;
+  const SecurityCall list_call{
+      is_protected ? kProtectedList : kInheritingList,
+      L"D:" + std::wstring(is_protected ? L"P" : L"") + list.substr(list.find(L'('))};
+  for (const bool lists_kept : {true, false}) {
+    SCOPED_TRACE(lists_kept ? "lists kept" : "no lists kept");
+    std::vector<SecurityCall> calls;
+    platform::os::detail::record_security(&calls, lists_kept);
+    const bool saved = save(dir.dir(), "TALVENKO.INI", "new");
+    platform::os::detail::record_security(nullptr, false);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(test::read_file(target), "new\r\n");
+    const std::vector<SecurityCall> want =
+        lists_kept ? std::vector<SecurityCall>{list_call,
+                                               {GROUP_SECURITY_INFORMATION, group},
+                                               {OWNER_SECURITY_INFORMATION, owner}}
+                   : std::vector<SecurityCall>{};
+    EXPECT_EQ(calls, want);
+  }
+}
+
 // Windows without the long-path switch refuses a path of MAX_PATH characters or more unless it
 // is in the "\\?\" form; Wine takes any length. While one of these lives, the file calls that
 // this executable imports (the platform layer's among them) have that limit.
@@ -836,6 +936,42 @@ TEST(Files, WorkInAFolderWhosePathIsOver300Characters) {
   }
   EXPECT_EQ(names_in(fs::path(deep)), (std::set<std::string>{"TALVENKO.INI", "osterlin.lsc"}));
   EXPECT_EQ(test::read_file(fs::path(deep) / "osterlin.lsc"), "round 1\r\n");
+}
+
+// A path of `length` characters: `start`, then folders of 60 characters.
+std::wstring path_of(std::wstring start, std::size_t length, wchar_t separator = L'\\') {
+  while (length - start.size() > 61) start += std::wstring(60, L'a') + separator;
+  return start + std::wstring(length - start.size(), L'b');
+}
+
+TEST(Files, PathsFromAFoldersLimitOnAreGivenInTheLongForm) {
+  // A folder may have MAX_PATH - 12 characters (room for an 8.3 name in it); from there on the
+  // file calls get the "\\?\" form, which Windows without the long-path switch needs and takes
+  // as it is: normalised first.
+  ASSERT_EQ(MAX_PATH - 12, 248);
+  const std::wstring unc = L"\\\\server\\share\\";
+  const struct {
+    std::wstring given;
+    std::wstring passed;
+  } cases[] = {
+      {path_of(L"C:\\", 247), path_of(L"C:\\", 247)},
+      {path_of(L"C:\\", 248), L"\\\\?\\" + path_of(L"C:\\", 248)},
+      {path_of(L"C:\\", 259), L"\\\\?\\" + path_of(L"C:\\", 259)},
+      {path_of(L"C:\\", 260), L"\\\\?\\" + path_of(L"C:\\", 260)},
+      {path_of(unc, 247), path_of(unc, 247)},
+      {path_of(unc, 248), L"\\\\?\\UNC\\" + path_of(unc, 248).substr(2)},
+      {path_of(unc, 260), L"\\\\?\\UNC\\" + path_of(unc, 260).substr(2)},
+      // The length that counts is the normalised path's.
+      {path_of(L"C:/", 248, L'/'), L"\\\\?\\" + path_of(L"C:\\", 248)},
+      {L"C:\\x\\..\\" + path_of(L"", 244), L"C:\\x\\..\\" + path_of(L"", 244)},
+      {L"C:\\x\\..\\" + path_of(L"", 245), L"\\\\?\\C:\\" + path_of(L"", 245)},
+      {L"\\\\?\\" + path_of(L"C:\\", 300), L"\\\\?\\" + path_of(L"C:\\", 300)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.given.size()) + " characters: " + fs::path(c.given).string());
+    EXPECT_EQ(fs::path(platform::os::detail::long_form(c.given)).string(),
+              fs::path(c.passed).string());
+  }
 }
 
 TEST(Files, AFileNameOfMoreThan255UnitsIsRefused) {
