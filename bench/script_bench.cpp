@@ -13,7 +13,7 @@
 
 #include "bench_support.h"
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "script/script.h"
 #include "settings/settings.h"
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "script/script.h"
 #include "settings/settings.h"
 #include "test_support.h"

@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #endif
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 #include "test_support.h"
 #include "window/event_pump.h"

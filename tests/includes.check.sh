@@ -42,7 +42,7 @@ win_map=(-Xiwyu --mapping_file="$out/windows.imp")
 if [ ! -f build/dev/compile_commands.json ]; then
   cmake --preset dev >/dev/null
 fi
-mapfile -t linux_files < <(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v -e '^src/win32/' -e '^src/platform/win32\.cpp$')
+mapfile -t linux_files < <(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v -e '^src/win32/' -e '^src/platform/win32/')
 iwyu_tool -p build/dev -j "$jobs" "${linux_files[@]}" -- "${iwyu_flags[@]}" >"$out/linux.txt" 2>&1 || true
 
 # Windows: clang's own built-in headers with MinGW-w64's C++ library and Windows headers.

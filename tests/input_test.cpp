@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 #include "test_support.h"
 #include "window/headless.h"

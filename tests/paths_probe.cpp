@@ -4,7 +4,8 @@
 
 #include <iostream>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 
 int main() {

@@ -21,7 +21,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/text.h"
 #include "script/script.h"
 #include "settings/settings.h"
 #include "test_support.h"

@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 
 namespace test {

@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "qt/convert.h"
 #include "qt/help_window.h"
 #include "settings/settings.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 #include "window/tables.h"
 

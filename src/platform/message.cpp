@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,11 @@ void remove_file(const std::string& path);
 void pause_ms(int ms);
 // Removes `path`, a temporary of this program, unless a writer still holds it.
 void remove_unless_held(const std::string& path);
+
+#ifndef _WIN32
+// A text of the C library in the locale's encoding `codeset`, as UTF-8.
+std::optional<std::string> locale_to_utf8(std::string_view text, const char* codeset);
+#endif
 
 // Calls `each` with the names in `dir` (empty: the current directory) that are plain ASCII.
 void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each);

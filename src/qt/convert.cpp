@@ -1,6 +1,6 @@
 #include "qt/convert.h"
 
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace ui::qt {
 

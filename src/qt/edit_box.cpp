@@ -10,7 +10,7 @@
 #include <climits>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "qt/convert.h"
 #include "window/input.h"
 

@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "qt/builder.h"
 #include "qt/convert.h"
 #include "qt/dialogs.h"

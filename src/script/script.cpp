@@ -7,8 +7,10 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 #include "settings/text.h"
 

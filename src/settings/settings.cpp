@@ -1,7 +1,8 @@
 #include "settings/settings.h"
 
+#include "platform/files.h"
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "settings/text.h"
 
 SettingsRecord Settings;

@@ -4,8 +4,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 #include "settings/text.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 
 std::string Str(std::int64_t x) {
   std::string text = x < 0 ? "" : " ";

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace ui::win32 {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "win32/convert.h"
 
 namespace ui::win32 {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "win32/convert.h"
 #include "window/input.h"
 

@@ -1,6 +1,6 @@
 #include "window/headless.h"
 
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "window/controls.h"
 #include "window/tables.h"
 

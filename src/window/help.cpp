@@ -2,7 +2,9 @@
 
 #include "window/help.h"
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 
 namespace ui {

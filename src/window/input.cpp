@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace ui {
 namespace {

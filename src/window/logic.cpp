@@ -2,8 +2,9 @@
 
 #include "window/logic.h"
 
+#include "platform/files.h"
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "script/script.h"
 #include "settings/text.h"
 #include "window/form.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace ui {
 

@@ -4,8 +4,9 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 
 namespace fuzz {

@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/message.h"
-#include "platform/platform.h"
 #include "qt/builder.h"
 #include "qt/convert.h"
 #include "qt/dialogs.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/message.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 #include "window/headless.h"
 #include "window/logic.h"

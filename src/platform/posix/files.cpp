@@ -1,10 +1,8 @@
-// POSIX side of the platform layer: paths are UTF-8 on disk, CP932 in the program.
+// The file primitives on POSIX systems: paths are UTF-8 on disk, CP932 in the program.
 
 #include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <signal.h>
 #include <sys/acl.h>
 #include <sys/file.h>
@@ -20,51 +18,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/os.h"
-#include "platform/platform.h"
+#include "platform/posix/codes.h"
+#include "platform/text.h"
 
 namespace platform {
+
+using os::kMountPoint;
+using os::kNotRegular;
+using os::kOtherFile;
+using os::kReadOnlyFile;
+using os::kTooLarge;
+
 namespace {
-
-// One converter per direction and thread, opened once: opening costs more than converting a line.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : to_(to), from_(from), cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  std::optional<std::string> operator()(std::string_view in) {
-    // A converter that could not be loaded once (a failed read of its module) is tried again
-    // rather than held broken for the rest of the run.
-    if (!ok()) cd_ = iconv_open(to_, from_);
-    if (!ok()) return std::nullopt;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    std::string out(in.size() * 2 + 8, '\0');
-    char* src = const_cast<char*>(in.data());
-    std::size_t src_left = in.size();
-    char* dst = out.data();
-    std::size_t dst_left = out.size();
-    while (src_left > 0) {
-      if (iconv(cd_, &src, &src_left, &dst, &dst_left) != static_cast<std::size_t>(-1)) continue;
-      if (errno != E2BIG) return std::nullopt;  // EILSEQ or EINVAL: not a text of that form
-      const std::size_t used = out.size() - dst_left;
-      out.resize(out.size() * 2);
-      dst = out.data() + used;
-      dst_left = out.size() - used;
-    }
-    out.resize(out.size() - dst_left);
-    return out;
-  }
-
- private:
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  const char* to_;
-  const char* from_;
-  iconv_t cd_;
-};
 
 // The native form of a CP932 path, or nothing when it is no valid CP932 text.
 std::optional<std::string> native(const std::string& path) {
@@ -89,16 +56,6 @@ bool is_regular(const std::string& native_path) {
   struct stat st {};
   return ::stat(native_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-// No errno has these values: a file whose mode gives nobody the right to write, and a name
-// that stands for another file (which no POSIX file system here makes).
-constexpr int kReadOnlyFile = 0x10000 + EACCES;
-constexpr int kOtherFile = 0x10000 + EEXIST;
-// Codes of our own, for which the system has no words: no regular file at the name, a file
-// larger than the program reads, a file that is the root of a mount (a rename cannot replace it).
-constexpr int kNotRegular = 0x20000 + 1;
-constexpr int kTooLarge = 0x20000 + 2;
-constexpr int kMountPoint = 0x20000 + 3;
 
 // The longest file name, in bytes of its UTF-8 form, that Linux file systems take.
 constexpr std::size_t kNameMax = 255;
@@ -125,44 +82,6 @@ bool writer_is_gone(std::string_view name) {
 }
 
 }  // namespace
-
-std::optional<std::string> cp932_to_utf8(std::string_view cp932) {
-  thread_local Converter to_utf8("UTF-8", "CP932");
-  return to_utf8(cp932);
-}
-
-std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
-  thread_local Converter to_cp932("CP932", "UTF-8");
-  auto cp932 = to_cp932(utf8);
-  // iconv also takes the JIS-based forms, the yen sign and the overline, which CP932 gives back
-  // as other codes (U+301C 〜 as U+FF5E ～, the yen sign as the backslash): a path holding one
-  // would name another file. Only a text that comes back unchanged converts, as on Windows.
-  if (cp932 && std::any_of(utf8.begin(), utf8.end(), [](char c) { return c & 0x80; })) {
-    const auto back = cp932_to_utf8(*cp932);
-    if (!back || *back != utf8) return std::nullopt;
-  }
-  return cp932;
-}
-
-int detail::last_read_error() { return errno != 0 ? errno : EIO; }
-
-const ErrorCodes kErrors = {.disk_full = ENOSPC,
-                            .io = EIO,
-                            .access_denied = EACCES,
-                            .not_found = ENOENT,
-                            .missing_file = ENOENT,
-                            .bad_name = EILSEQ,
-                            .is_directory = EISDIR,
-                            .read_only_file = kReadOnlyFile,
-                            .cancelled = ECANCELED,
-                            .exists = EEXIST,
-                            .name_too_long = ENAMETOOLONG,
-                            .other_file = kOtherFile,
-                            .in_use = EBUSY,
-                            .not_regular = kNotRegular,
-                            .too_large = kTooLarge};
-
-std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 std::optional<std::string> executable_dir(std::string* shown) {
   std::string buf(PATH_MAX, '\0');
@@ -203,69 +122,6 @@ bool file_exists_any_case(const std::string& dir, const std::string& name) {
 }
 
 namespace os {
-
-Reason reason_of(int error_code) {
-  switch (error_code) {
-    case ENOSPC:
-    case EDQUOT:
-      return Reason::disk_full;
-    case EACCES:
-    case EPERM:
-      return Reason::access_denied;
-    case EBUSY:
-    case ETXTBSY:
-      return Reason::in_use;
-    case kReadOnlyFile:
-      return Reason::read_only_file;
-    case EROFS:
-      return Reason::read_only_place;
-    case ENOENT:
-    case ENOTDIR:
-      return Reason::folder_missing;
-    case EIO:
-      return Reason::io;
-    case EILSEQ:
-      return Reason::bad_characters;
-    case ENAMETOOLONG:
-      return Reason::name_too_long;
-    case EISDIR:
-      return Reason::is_directory;
-    case kOtherFile:
-      return Reason::other_file;
-    case kNotRegular:
-      return Reason::not_regular;
-    case kTooLarge:
-      return Reason::too_large;
-    case kMountPoint:
-      return Reason::mount_point;
-    default:
-      return Reason::unknown;
-  }
-}
-
-std::string system_words(int error_code) {
-  // The program's own codes stand for the system's nearest one, or have no words of its.
-  if (error_code == kReadOnlyFile) error_code = EACCES;
-  if (error_code == kOtherFile) error_code = EEXIST;
-  if (error_code >= 0x20000) return {};
-  // The C library speaks the user's locale, in the locale's encoding: Japanese in UTF-8 on a
-  // Japanese desktop, which the program shows in CP932 like every other text.
-  const char* words = std::strerror(error_code);
-  const char* codeset = ::nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") == 0 ||
-      std::strcmp(codeset, "ANSI_X3.4-1968") == 0) {
-    return utf8_to_cp932_shown(words);
-  }
-  Converter to_utf8("UTF-8", codeset);
-  if (auto utf8 = to_utf8(words)) return utf8_to_cp932_shown(*utf8);
-  return utf8_to_cp932_shown(words);
-}
-
-// Linux replaces a file that others hold open without a word; a busy target is the one answer
-// that may pass.
-bool is_transient(int error_code) { return error_code == EBUSY; }
-
-bool read_again(int) { return false; }
 
 std::FILE* open_for_reading(const std::string& path, int& error) {
   auto n = native(path);

@@ -1,6 +1,6 @@
-// Windows side of the platform layer: paths are CP932 in the program and become UTF-16 at
-// every call into the system, so no path ever goes through the narrow (ANSI) API, whose code
-// page need not be 932 on the user's machine.
+// The file primitives on Windows: paths are CP932 in the program and become UTF-16 at every
+// call into the system, so no path ever goes through the narrow (ANSI) API, whose code page need
+// not be 932 on the user's machine.
 
 // windows.h comes first: the other system headers build on it.
 #include <windows.h>
@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sddl.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <climits>
@@ -18,77 +17,29 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/os.h"
-#include "platform/platform.h"
+#include "platform/text.h"
+#include "platform/win32/codes.h"
+#include "platform/win32/wide.h"
 
 namespace platform {
-namespace {
 
-constexpr UINT kCp932 = 932;
-// ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack: the target is a folder.
-constexpr DWORD kErrorIsDirectory = 336;
-// A code of our own (the customer bit is set): a name that Windows resolves to another file.
-constexpr DWORD kErrorOtherFile = 0x20000001;
-// Also ours: no regular file at the name (a device, a pipe), and a file larger than the program
-// reads.
-constexpr DWORD kErrorNotRegular = 0x20000002;
-constexpr DWORD kErrorTooLarge = 0x20000003;
+using os::from_wide;
+using os::kCp932;
+using os::kErrorIsDirectory;
+using os::kErrorNotRegular;
+using os::kErrorOtherFile;
+using os::to_cp932_lossy;
+using os::to_wide;
+
+namespace {
 
 // Wine's file system is a Unix one underneath, with its limits and without access lists.
 bool under_wine() {
   static const bool wine =
       ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
   return wine;
-}
-
-std::optional<std::wstring> to_wide(UINT code_page, std::string_view in) {
-  if (in.empty()) return std::wstring();
-  if (in.size() > INT_MAX) return std::nullopt;
-  const int size = static_cast<int>(in.size());
-  const int n = ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), size, nullptr, 0);
-  if (n <= 0) return std::nullopt;
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  if (::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, in.data(), size, out.data(), n) != n)
-    return std::nullopt;
-  return out;
-}
-
-// Strict: a character the code page cannot hold exactly fails the whole conversion.
-std::optional<std::string> from_wide(UINT code_page, std::wstring_view in) {
-  if (in.empty()) return std::string();
-  if (in.size() > INT_MAX) return std::nullopt;
-  const int size = static_cast<int>(in.size());
-  // UTF-8 takes neither flag nor default-character report; it has its own strict flag.
-  const bool utf8 = code_page == CP_UTF8;
-  const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-  BOOL used_default = FALSE;
-  BOOL* used_default_ptr = utf8 ? nullptr : &used_default;
-  const int n = ::WideCharToMultiByte(code_page, flags, in.data(), size, nullptr, 0, nullptr,
-                                      used_default_ptr);
-  if (n <= 0 || used_default) return std::nullopt;
-  std::string out(static_cast<std::size_t>(n), '\0');
-  if (::WideCharToMultiByte(code_page, flags, in.data(), size, out.data(), n, nullptr,
-                            used_default_ptr) != n ||
-      used_default)
-    return std::nullopt;
-  // Code page 932 writes U+F8F0..U+F8F3 as single bytes that it does not read back: only a
-  // text that comes back as itself is exact.
-  if (!utf8) {
-    const auto back = to_wide(code_page, out);
-    if (!back || *back != in) return std::nullopt;
-  }
-  return out;
-}
-
-// For texts that are only shown: what cannot be held becomes '?'.
-std::string to_cp932_lossy(std::wstring_view in) {
-  if (in.empty() || in.size() > INT_MAX) return {};
-  const int size = static_cast<int>(in.size());
-  const int n = ::WideCharToMultiByte(kCp932, 0, in.data(), size, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(kCp932, 0, in.data(), size, out.data(), n, nullptr, nullptr);
-  return out;
 }
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -244,38 +195,6 @@ HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 }  // namespace
 
-std::optional<std::string> cp932_to_utf8(std::string_view cp932) {
-  auto w = to_wide(kCp932, cp932);
-  if (!w) return std::nullopt;
-  return from_wide(CP_UTF8, *w);
-}
-
-std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
-  auto w = to_wide(CP_UTF8, utf8);
-  if (!w) return std::nullopt;
-  return from_wide(kCp932, *w);
-}
-
-// The command line's arguments as UTF-8, taken from the wide command line: the narrow argv is
-// in the ANSI code page and has already lost what that code page cannot hold.
-int detail::last_read_error() {
-  // The C runtime keeps the Win32 code of a failed read beside errno.
-  return _doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_READ_FAULT;
-}
-
-std::vector<std::string> utf8_arguments(int argc, char** argv) {
-  std::vector<std::string> args;
-  int count = 0;
-  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (wide == nullptr) {
-    args.assign(argv, argv + argc);
-    return args;
-  }
-  for (int i = 0; i < count; ++i) args.push_back(from_wide(CP_UTF8, wide[i]).value_or(""));
-  ::LocalFree(wide);
-  return args;
-}
-
 std::optional<std::string> executable_dir(std::string* shown) {
   auto module = path_from(
       [](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(nullptr, buffer, size); });
@@ -328,98 +247,6 @@ bool file_exists_any_case(const std::string& dir, const std::string& name) {
 }
 
 namespace os {
-
-Reason reason_of(int error_code) {
-  switch (static_cast<DWORD>(error_code)) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return Reason::disk_full;
-    case ERROR_ACCESS_DENIED:
-      return Reason::denied_or_in_use;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return Reason::in_use;
-    case ERROR_FILE_READ_ONLY:
-      return Reason::read_only_file;
-    case ERROR_WRITE_PROTECT:
-      return Reason::read_only_place;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-      return Reason::folder_missing;
-    case ERROR_READ_FAULT:
-    case ERROR_WRITE_FAULT:
-    case ERROR_CRC:
-      return Reason::io;
-    case ERROR_NO_UNICODE_TRANSLATION:
-      return Reason::bad_characters;
-    case ERROR_INVALID_NAME:
-      return Reason::bad_name;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return Reason::name_too_long;
-    case kErrorIsDirectory:
-      return Reason::is_directory;
-    case kErrorOtherFile:
-      return Reason::other_file;
-    case kErrorNotRegular:
-      return Reason::not_regular;
-    case kErrorTooLarge:
-      return Reason::too_large;
-    default:
-      return Reason::unknown;
-  }
-}
-
-std::string system_words(int error_code) {
-  // The system has no words for a code of our own; its nearest one stands for it.
-  const DWORD system_code =
-      error_code == static_cast<int>(kErrorOtherFile) ? ERROR_FILE_EXISTS : error_code;
-  if ((system_code & 0x20000000) != 0) return {};
-  wchar_t* words = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, system_code, 0, reinterpret_cast<LPWSTR>(&words), 0, nullptr);
-  std::wstring_view said(words != nullptr ? words : L"", n);
-  while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' ' ||
-                           said.back() == L'.' || said.back() == L'\x3002'))
-    said.remove_suffix(1);
-  std::string system_words = to_cp932_lossy(said);
-  if (words != nullptr) ::LocalFree(words);
-  return system_words;
-}
-
-// Another process may hold the target briefly (a virus scanner, an indexer, an editor's
-// preview); these are the answers it causes.
-bool is_transient(int error_code) {
-  const auto e = static_cast<DWORD>(error_code);
-  return e == ERROR_SHARING_VIOLATION || e == ERROR_ACCESS_DENIED || e == ERROR_LOCK_VIOLATION;
-}
-
-}  // namespace os
-
-const ErrorCodes kErrors = {.disk_full = ERROR_DISK_FULL,
-                            .io = ERROR_WRITE_FAULT,
-                            .access_denied = ERROR_ACCESS_DENIED,
-                            .not_found = ERROR_PATH_NOT_FOUND,
-                            .missing_file = ERROR_FILE_NOT_FOUND,
-                            .bad_name = ERROR_NO_UNICODE_TRANSLATION,
-                            .is_directory = static_cast<int>(kErrorIsDirectory),
-                            .read_only_file = ERROR_FILE_READ_ONLY,
-                            .cancelled = ERROR_CANCELLED,
-                            .exists = ERROR_FILE_EXISTS,
-                            .name_too_long = ERROR_FILENAME_EXCED_RANGE,
-                            .other_file = static_cast<int>(kErrorOtherFile),
-                            .in_use = ERROR_SHARING_VIOLATION,
-                            .not_regular = static_cast<int>(kErrorNotRegular),
-                            .too_large = static_cast<int>(kErrorTooLarge)};
-
-namespace os {
-
-bool read_again(int error_code) {
-  const auto e = static_cast<DWORD>(error_code);
-  return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
-}
 
 std::FILE* open_for_reading(const std::string& path, int& error) {
   auto w = wide_path(path);
