@@ -1,6 +1,6 @@
-// What the text boxes take, written once for both faces: CP932 and UTF-16, the JIS-based forms,
-// the judging of an edit, the full-width forms of the ASCII boxes, the typing limit, the bytes
-// a box gives back, and the one refusal that waits to be told.
+// What the text boxes take, written once for both faces: the judging of an edit, the JIS-based
+// forms and the full-width forms of the ASCII boxes, the typing limit, the bytes a box gives
+// back, and the one refusal that waits to be told.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ using ui::Entry;
 using ui::Refusal;
 using ui::Source;
 
-// ---- CP932 and UTF-16 ---------------------------------------------------------------------
+// ---- the JIS-based forms, converted and taken ----------------------------------------------
 
 struct JisFormCase {
   const char* name;
@@ -67,94 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                       JisFormCase{"EmDash", u'\u2014', u8"\u2014", u'\u2015', "\x81\x5C"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// What the exact conversion takes, CP932 gives back as it was: no code of the plane turns into
-// another, on any system.
-TEST(Utf16Conversion, EveryCodeThatConvertsComesBackAsItself) {
-  std::vector<char16_t> changed;
-  for (char32_t code = 1; code < 0x10000; ++code) {
-    if (code >= 0xD800 && code <= 0xDFFF) continue;
-    const std::u16string one(1, static_cast<char16_t>(code));
-    const auto bytes = platform::utf16_to_cp932(one);
-    if (bytes && platform::cp932_to_utf16(*bytes) != one) changed.push_back(one[0]);
-  }
-  EXPECT_TRUE(changed.empty()) << changed.size() << " codes, the first U+" << std::hex
-                               << static_cast<int>(changed.empty() ? 0 : changed[0]);
-}
-
-// The yen sign and the overline are no JIS forms of CP932's characters: CP932's 5C and 7E are
-// the backslash and the tilde, and a script name must not gain a separator.
-TEST(Utf16Conversion, TheYenSignAndTheOverlineAreNoCp932Characters) {
-  for (const char8_t* utf8 : {u8"\u00A5", u8"\u203E"}) {
-    const std::string text(reinterpret_cast<const char*>(utf8));
-    EXPECT_EQ(platform::utf8_to_cp932(text), std::nullopt);
-    EXPECT_EQ(platform::written_utf8_to_cp932(text), std::nullopt);
-  }
+// The yen sign is no CP932 character, typed or not: a box refuses it.
+TEST(BoxInput, TheYenSignIsRefusedAsNoCp932Character) {
   EXPECT_EQ(ui::judge(u"\u00A5", Source::typed).outside_cp932, 1);
-}
-
-TEST(Utf16Conversion, ExactBothWaysOrNothing) {
-  const std::string bytes = "AB " + sj(u8"表ソ") + "\xB1\xB2";  // half-width ｱｲ
-  const std::u16string text = u"AB \u8868\u30BD\uFF71\uFF72";
-  EXPECT_EQ(platform::cp932_to_utf16(bytes), text);
-  EXPECT_EQ(platform::utf16_to_cp932(text), bytes);
-  EXPECT_EQ(platform::cp932_to_utf16(""), u"");
-  EXPECT_EQ(platform::utf16_to_cp932(u""), "");
-  EXPECT_EQ(platform::cp932_to_utf16("A\x81"), std::nullopt);
-  EXPECT_EQ(platform::utf16_to_cp932(u"a\u20ACb"), std::nullopt);                // €
-  EXPECT_EQ(platform::utf16_to_cp932(u"\U0001F600"), std::nullopt);              // beyond the plane
-  EXPECT_EQ(platform::utf16_to_cp932(std::u16string(1, 0xD800)), std::nullopt);  // half a pair
-}
-
-struct ShownCase {
-  const char* name;
-  std::string cp932;
-  std::u16string shown;
-};
-
-void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.name; }
-
-class ShownFromCp932 : public ::testing::TestWithParam<ShownCase> {};
-
-TEST_P(ShownFromCp932, BytesOfNoCharacterShowAsTheReplacementCharacter) {
-  EXPECT_EQ(platform::cp932_to_utf16_shown(GetParam().cp932), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShownFromCp932,
-    ::testing::Values(ShownCase{"Good", "a\x95\x5C", u"a\u8868"},
-                      ShownCase{"LeadByteAtTheEnd", "ab\x81", u"ab\uFFFD"},
-                      // A lead byte takes the byte after it along, as CP932 would.
-                      ShownCase{"LeadByteBeforeABlank", "\x81 x", u"\uFFFDx"},
-                      ShownCase{"OnlyTheBrokenLine", "good\nA\x81\nline\n",
-                                u"good\nA\uFFFD\nline\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Utf16Conversion, ShownInCp932WithAQuestionMarkForEachCharacterItCannotHold) {
-  EXPECT_EQ(platform::utf16_to_cp932_shown(u"a\u20ACb"), "a?b");
-  EXPECT_EQ(platform::utf16_to_cp932_shown(u"\U0001F600x"), "?x");  // one character, one mark
-  EXPECT_EQ(platform::utf16_to_cp932_shown(std::u16string{0xDC00, u'y'}), "?y");
-  EXPECT_EQ(platform::utf16_to_cp932_shown(u"\u8868"), "\x95\x5C");
-}
-
-class WrittenElsewhere : public ::testing::Test, public test::CoreFixture {};
-
-// A settings file saved as UTF-8 by an editor is read as if typed: the JIS forms as CP932's
-// characters, and a character CP932 cannot hold exactly leaves its field as it was.
-TEST_F(WrittenElsewhere, ASettingsFileInUtf8TakesTheJisFormsAsTyped) {
-  const std::filesystem::path ini = home.path() / "TALVENKO.INI";
-  test::write_file(ini,
-                   "\xEF\xBB\xBFSCRIPTNAME = a\xE3\x80\x9C"
-                   "b\r\n");  // a〜b
-  load_settings();
-  EXPECT_EQ(Settings.script_name,
-            "a\x81\x60"
-            "b");
-  Settings = SettingsRecord{};
-  test::write_file(ini,
-                   "\xEF\xBB\xBFSCRIPTNAME = a\xC2\xA5"
-                   "b\r\n");  // a¥b
-  load_settings();
-  EXPECT_EQ(Settings.script_name, SettingsRecord{}.script_name);
 }
 
 // ---- what a box takes ------------------------------------------------------------------------

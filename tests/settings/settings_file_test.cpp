@@ -229,6 +229,25 @@ INSTANTIATE_TEST_SUITE_P(Forms, EditorFormTest,
                                            EditorForm{"Utf16BigEndian", EditorForm::utf16be}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A settings file saved as UTF-8 by an editor is read as if typed: the JIS forms as CP932's
+// characters, and a character CP932 cannot hold exactly leaves its field as it was.
+TEST_F(SettingsFileTest, AFileInUtf8TakesTheJisFormsAsTypedButNotTheYenSign) {
+  const std::filesystem::path ini = home.path() / "TALVENKO.INI";
+  test::write_file(ini,
+                   "\xEF\xBB\xBFSCRIPTNAME = a\xE3\x80\x9C"
+                   "b\r\n");  // a〜b
+  load_settings();
+  EXPECT_EQ(Settings.script_name,
+            "a\x81\x60"
+            "b");
+  Settings = SettingsRecord{};
+  test::write_file(ini,
+                   "\xEF\xBB\xBFSCRIPTNAME = a\xC2\xA5"
+                   "b\r\n");  // a¥b
+  load_settings();
+  EXPECT_EQ(Settings.script_name, SettingsRecord{}.script_name);
+}
+
 TEST_F(SettingsFileTest, TheProgramsOwnCp932FilesStayCp932) {
   std::string kana_id = test::sj(u8"ﾃｱ");  // C3 A1: valid UTF-8 (á) as well
   std::string kanji_id = test::sj(u8"ＩＤ名");
