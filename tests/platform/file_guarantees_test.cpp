@@ -67,10 +67,23 @@ struct FaultCase {
   bool from_then_on = false;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) {
-  *os << c.target->name << ' ' << call_name(c.call) << " #" << c.nth
-      << (c.from_then_on ? " on" : "");
+const char* error_name(int platform::ErrorCodes::*error) {
+  using E = platform::ErrorCodes;
+  if (error == &E::disk_full) return "DiskFull";
+  if (error == &E::io) return "IoError";
+  if (error == &E::access_denied) return "AccessDenied";
+  return "OtherError";
 }
+
+// The whole case in its name: the file, the call that fails and which one, the error planted.
+std::string case_name(const FaultCase& c) {
+  std::string name = std::string(c.target->name) + "_" + call_name(c.call) + "_" +
+                     std::to_string(c.nth) + (c.from_then_on ? "_onwards_" : "_") +
+                     error_name(c.error);
+  return name;
+}
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << case_name(c); }
 
 std::vector<FaultCase> fault_cases() {
   using E = platform::ErrorCodes;
@@ -142,7 +155,7 @@ TEST_P(FailedCall, KeepsTheOldFileLeavesNoTemporaryAndTellsTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailedCall, ::testing::ValuesIn(fault_cases()),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& info) { return case_name(info.param); });
 
 TEST_F(FileGuarantees, AFailedFolderSyncAfterTheRenameSaysTheNewFileIsInPlace) {
   for (const Target* t : {&kSettings, &kScript}) {
