@@ -40,6 +40,19 @@ class EditBoxTest : public ::testing::Test, public test::UiFixture {
     if (at == std::string::npos) return "<missing>";
     return text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
   }
+  // The script box with the focus and "x€" composed but not committed after its text "ab",
+  // in a started window whose Nifterm folder is right.
+  QLineEdit* composing_in_script_box() {
+    with_nifterm();
+    start();
+    show();
+    QLineEdit* b = box("txt_script");
+    b->setFocus();
+    b->setText("ab");
+    QInputMethodEvent composing(q(u8"x€"), {});
+    QApplication::sendEvent(b, &composing);
+    return b;
+  }
 };
 
 // The messages as UTF-8, for a failure's report.
@@ -219,14 +232,7 @@ TEST_F(EditBoxTest, EditsRefusedBeforeTheLoopRunsGiveOneMessage) {
 // as the focus leaves the box, which is just before the press. Its refusal is told first, the
 // press's result after it.
 TEST_F(EditBoxTest, ACompositionCommittedByTheClickIsToldBeforeThePress) {
-  with_nifterm();
-  start();
-  show();
-  QLineEdit* b = box("txt_script");
-  b->setFocus();
-  b->setText("ab");
-  QInputMethodEvent composing(q(u8"x€"), {});
-  QApplication::sendEvent(b, &composing);
+  QLineEdit* b = composing_in_script_box();
   // What the input method does when the focus leaves its box.
   const auto connection =
       QObject::connect(&test::qt_app(), &QApplication::focusChanged, [b](QWidget* old, QWidget*) {
@@ -249,14 +255,7 @@ TEST_F(EditBoxTest, ACompositionCommittedByTheClickIsToldBeforeThePress) {
 // A press that takes no focus away (Enter, an access key) still commits the composition first,
 // as an input context would when asked; the offscreen platform has none, so the test gives one.
 TEST_F(EditBoxTest, APressCommitsACompositionStillOpenAndTellsItsRefusalFirst) {
-  with_nifterm();
-  start();
-  show();
-  QLineEdit* b = box("txt_script");
-  b->setFocus();
-  b->setText("ab");
-  QInputMethodEvent composing(q(u8"x€"), {});
-  QApplication::sendEvent(b, &composing);
+  QLineEdit* b = composing_in_script_box();
   int commits = 0;
   ui::qt::set_composition_commit([&] {
     ++commits;
