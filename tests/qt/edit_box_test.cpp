@@ -255,7 +255,7 @@ TEST_F(EditBoxTest, ACompositionCommittedByTheClickIsToldBeforeThePress) {
 // A press that takes no focus away (Enter, an access key) still commits the composition first,
 // as an input context would when asked; the offscreen platform has none, so the test gives one.
 TEST_F(EditBoxTest, APressCommitsACompositionStillOpenAndTellsItsRefusalFirst) {
-  QLineEdit* b = composing_in_script_box();
+  composing_in_script_box();
   int commits = 0;
   ui::qt::set_composition_commit([&] {
     ++commits;
