@@ -33,7 +33,9 @@ inline QString q(const std::filesystem::path& p) { return QString::fromStdString
 
 // Lets events run until `done` holds or `ms` milliseconds have passed; true when it holds. An
 // access key presses its button after a short animation, so its effect needs this.
-inline bool wait_for(const std::function<bool()>& done, int ms = 2000) {
+// The bound only ends a test that would wait for ever: a loaded machine under the sanitizers
+// takes seconds for what takes milliseconds here, and a passing test never waits for it.
+inline bool wait_for(const std::function<bool()>& done, int ms = 15000) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
