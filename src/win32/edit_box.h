@@ -1,9 +1,9 @@
 #pragma once
 
-// Single-line boxes that refuse, as typed, pasted or committed by an input method, what the
-// script cannot carry, and give the window logic their exact bytes. What a box takes and gives
-// back are the window layer's rules (window/input.h); a box here only tells them which way an
-// edit came and does what they answer.
+// Single-line boxes that refuse, as typed, pasted, dropped or committed by an input method, what
+// the script cannot carry, and give the window logic their exact bytes. What a box takes and
+// gives back are the window layer's rules (window/input.h); a box here only tells them which
+// way an edit came and does what they answer.
 
 #include <windows.h>
 
@@ -22,8 +22,9 @@ void guard_input(HWND box, const ControlDef& def, PendingRefusal& refusals);
 void put_bytes(HWND box, const std::string& cp932);
 // The bytes of what the box has taken.
 std::string box_bytes(HWND box);
-// The parent's EN_CHANGE: an edit that came by another way (a drop, another program) and
-// brought in what the box refuses is undone; what it took is taken in the rules' form.
+// The parent's EN_CHANGE, where every edit is judged once, however it came: one that brought in
+// what the box refuses is undone, the selection put back; what it took is taken in the rules'
+// form.
 void text_changed(HWND box);
 // Before a press: the composition of the focused box among those of `refusals` is committed,
 // and a refusal still waiting there is told.
