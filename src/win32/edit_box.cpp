@@ -31,8 +31,9 @@ struct BoxState {
   Source source = Source::pasted;  // how the edit under way came: anything else is a paste
   Selection selection;
   bool programmatic = false;
-  bool composing = false;  // an input method's composition shown in the box, not yet typed
-  wchar_t high = 0;        // the first half of a typed surrogate pair
+  bool composing = false;   // an input method's composition shown in the box, not yet typed
+  bool committing = false;  // a commit under way, which the box may put in a character at a time
+  wchar_t high = 0;         // the first half of a typed surrogate pair
 };
 
 // The state is found through a property too: comctl32 names GetWindowSubclass by ordinal only.
@@ -125,9 +126,16 @@ LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR
         const During<bool> composing(st.composing, true);
         return ::DefSubclassProc(box, message, wp, lp);
       }
-      // The selection now lies in the composition: a refused commit leaves the caret where it
-      // would have gone.
-      return arrive(box, st, Source::input_method, message, wp, lp, false);
+      // The commit is one edit, judged whole once it is in. The selection now lies in the
+      // composition: a refused commit leaves the caret where it would have gone.
+      LRESULT result = 0;
+      {
+        const During<bool> whole(st.committing, true);
+        result = arrive(box, st, Source::input_method, message, wp, lp, false);
+      }
+      const During<Source> by(st.source, Source::input_method);
+      text_changed(box);
+      return result;
     }
     case WM_PASTE: {
       // Put in whole: the box's own paste would stop at a line break, and the break must be
@@ -165,7 +173,9 @@ void show(HWND box, BoxState& st, const std::wstring& text) {
 
 }  // namespace
 
-void guard_input(HWND box, const ControlDef& def, PendingRefusal& refusals) {
+void make_edit_box(HWND box, const ControlDef& def, PendingRefusal& refusals) {
+  if (def.password) ::SendMessageW(box, EM_SETPASSWORDCHAR, L'*', 0);
+  if (def.max_length > 0) ::SendMessageW(box, EM_LIMITTEXT, def.max_length, 0);
   auto* st = new BoxState;
   st->def = &def;
   st->refusals = &refusals;
@@ -194,7 +204,7 @@ std::string box_bytes(HWND box) {
 
 void text_changed(HWND box) {
   BoxState* st = state_of(box);
-  if (st == nullptr || st->programmatic || st->composing) return;
+  if (st == nullptr || st->programmatic || st->composing || st->committing) return;
   const std::wstring now = text_of(box);
   const std::u16string before = utf16_of(st->kept);
   const std::u16string after = utf16_of(now);

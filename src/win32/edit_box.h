@@ -14,9 +14,10 @@
 
 namespace ui::win32 {
 
-// Guards `box`, built for `def`: whether it takes an input method, how its edits are judged and
-// taken; its refusals wait in `refusals` until the event that brought them is over.
-void guard_input(HWND box, const ControlDef& def, PendingRefusal& refusals);
+// Makes the EDIT control `box` the box `def` describes: its password echo, typing limit, whether
+// it takes an input method, how its edits are judged and taken; its refusals wait in `refusals`
+// until the event that brought them is over.
+void make_edit_box(HWND box, const ControlDef& def, PendingRefusal& refusals);
 // The program's own bytes: shown whole, even beyond the typing limit, and given back byte for
 // byte while the user leaves them alone.
 void put_bytes(HWND box, const std::string& cp932);
