@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "win32/convert.h"
-#include "win32/edit_box.h"
-#include "win32/path_label.h"
 #include "win32/resource.h"
 #include "win32/widgets.h"
 #include "window/controls.h"
@@ -155,18 +153,9 @@ BuiltForm::BuiltForm(const FormDef& form, HWND window) : form_(form), window_(wi
                                    r.right - r.left, r.bottom - r.top, window,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(built.id)),
                                    instance, nullptr);
-    if (c->kind == Kind::TextBox) {
-      if (c->password) ::SendMessageW(built.hwnd, EM_SETPASSWORDCHAR, L'*', 0);
-      if (c->max_length > 0) ::SendMessageW(built.hwnd, EM_LIMITTEXT, c->max_length, 0);
-      guard_input(built.hwnd, *c, refusals_);
-    }
-    if (c->kind == Kind::CheckBox) set_check_box_value(built, c->value);
-    if (c->kind == Kind::OptionButton) {
-      ::SendMessageW(built.hwnd, BM_SETCHECK, c->value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
     if (c->default_button) ::SendMessageW(window, DM_SETDEFID, built.id, 0);
-    if (shows_path(*c)) make_path_label(built.hwnd);
     controls_.push_back(std::move(built));
+    control_made(*this, controls_.back());
   }
   for (const std::string& group : option_groups(form)) keep_one_tab_stop(*this, group);
   name_for_screen_readers();

@@ -16,15 +16,24 @@ namespace {
 constexpr UINT_PTR kSubclassId = 0x5653;
 constexpr UINT kExplain = WM_APP + 0x56;
 
+// Where the selection lay when the edit under way arrived, for a refusal to put it back.
+struct Selection {
+  DWORD start = 0;
+  DWORD end = 0;
+  bool known = false;
+};
+
 struct BoxState {
   const ControlDef* def = nullptr;
   PendingRefusal* refusals = nullptr;
   std::wstring kept;               // the text as last taken
   std::optional<std::string> put;  // the bytes the program put in last
   Source source = Source::pasted;  // how the edit under way came: anything else is a paste
+  Selection selection;
   bool programmatic = false;
-  bool composing = false;  // an input method's composition shown in the box, not yet typed
-  wchar_t high = 0;        // the first half of a typed surrogate pair
+  bool composing = false;   // an input method's composition shown in the box, not yet typed
+  bool committing = false;  // a commit under way, which the box may put in a character at a time
+  wchar_t high = 0;         // the first half of a typed surrogate pair
 };
 
 // The state is found through a property too: comctl32 names GetWindowSubclass by ordinal only.
@@ -69,21 +78,23 @@ std::wstring clipboard_text(HWND box) {
   return text;
 }
 
-// What the input method commits, or nothing.
-std::wstring committed_text(HWND box) {
-  std::wstring text;
-  HIMC imc = ::ImmGetContext(box);
-  if (imc == nullptr) return text;
-  const LONG bytes = ::ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
-  if (bytes > 0) {
-    text.resize(static_cast<std::size_t>(bytes) / sizeof(wchar_t));
-    ::ImmGetCompositionStringW(imc, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
-  }
-  ::ImmReleaseContext(box, imc);
-  return text;
+Selection selection_of(HWND box) {
+  Selection s;
+  ::SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&s.start),
+                 reinterpret_cast<LPARAM>(&s.end));
+  s.known = true;
+  return s;
 }
 
-// A character from the keyboard or the input method: judged alone, a surrogate pair as one.
+// An edit on its way in, told how it came: the box's EN_CHANGE judges what it changed.
+LRESULT arrive(HWND box, BoxState& st, Source source, UINT message, WPARAM wp, LPARAM lp,
+               bool keep_selection = true) {
+  const During<Source> by(st.source, source);
+  const During<Selection> from(st.selection, keep_selection ? selection_of(box) : Selection{});
+  return ::DefSubclassProc(box, message, wp, lp);
+}
+
+// A character from the keyboard or the input method, a surrogate pair as one.
 LRESULT take_char(HWND box, BoxState& st, wchar_t c, LPARAM lp, Source source) {
   if (c >= 0xD800 && c <= 0xDBFF) {
     st.high = c;
@@ -92,14 +103,12 @@ LRESULT take_char(HWND box, BoxState& st, wchar_t c, LPARAM lp, Source source) {
   std::wstring typed(1, c);
   if (c >= 0xDC00 && c <= 0xDFFF && st.high != 0) typed.insert(typed.begin(), st.high);
   st.high = 0;
-  const During<Source> by(st.source, source);
-  if (typed.size() == 1 && is_command(c)) return ::DefSubclassProc(box, WM_CHAR, c, lp);
-  if (const Refusal r = judge(utf16_of(typed), source); r.any()) {
-    refuse(box, st, r);
-    return 0;
+  if (typed.size() == 1 && (is_command(c) || (c >= 0x20 && c != 0x7F))) {
+    return arrive(box, st, source, WM_CHAR, c, lp);
   }
-  if (typed.size() == 2) ::DefSubclassProc(box, WM_CHAR, typed[0], lp);
-  return ::DefSubclassProc(box, WM_CHAR, c, lp);
+  // A pair goes in as one change, and so does a code the box would drop without a change,
+  // which must still be refused in words.
+  return arrive(box, st, source, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed.c_str()));
 }
 
 LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
@@ -117,31 +126,28 @@ LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR
         const During<bool> composing(st.composing, true);
         return ::DefSubclassProc(box, message, wp, lp);
       }
-      // The commit is judged whole, as a paste is.
-      if (const Refusal r = judge(utf16_of(committed_text(box)), Source::input_method); r.any()) {
-        refuse(box, st, r);
-        return 0;
+      // The commit is one edit, judged whole once it is in. The selection now lies in the
+      // composition: a refused commit leaves the caret where it would have gone.
+      LRESULT result = 0;
+      {
+        const During<bool> whole(st.committing, true);
+        result = arrive(box, st, Source::input_method, message, wp, lp, false);
       }
       const During<Source> by(st.source, Source::input_method);
-      return ::DefSubclassProc(box, message, wp, lp);
+      text_changed(box);
+      return result;
     }
     case WM_PASTE: {
-      if (const Refusal r = judge(utf16_of(clipboard_text(box)), Source::pasted); r.any()) {
-        refuse(box, st, r);
-        return 0;
-      }
-      const During<Source> by(st.source, Source::pasted);
-      return ::DefSubclassProc(box, message, wp, lp);
+      // Put in whole: the box's own paste would stop at a line break, and the break must be
+      // refused in words.
+      const std::wstring text = clipboard_text(box);
+      if (text.empty()) return arrive(box, st, Source::pasted, message, wp, lp);
+      arrive(box, st, Source::pasted, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+      return 0;
     }
     case EM_REPLACESEL:
-      if (!st.programmatic && lp != 0) {
-        const auto* text = reinterpret_cast<const wchar_t*>(lp);
-        if (const Refusal r = judge(utf16_of(text), Source::pasted); r.any()) {
-          refuse(box, st, r);
-          return 0;
-        }
-      }
-      break;
+      if (st.programmatic) break;
+      return arrive(box, st, Source::pasted, message, wp, lp);
     case kExplain:
       st.refusals->tell();
       return 0;
@@ -167,7 +173,9 @@ void show(HWND box, BoxState& st, const std::wstring& text) {
 
 }  // namespace
 
-void guard_input(HWND box, const ControlDef& def, PendingRefusal& refusals) {
+void make_edit_box(HWND box, const ControlDef& def, PendingRefusal& refusals) {
+  if (def.password) ::SendMessageW(box, EM_SETPASSWORDCHAR, L'*', 0);
+  if (def.max_length > 0) ::SendMessageW(box, EM_LIMITTEXT, def.max_length, 0);
   auto* st = new BoxState;
   st->def = &def;
   st->refusals = &refusals;
@@ -196,16 +204,17 @@ std::string box_bytes(HWND box) {
 
 void text_changed(HWND box) {
   BoxState* st = state_of(box);
-  if (st == nullptr || st->programmatic || st->composing) return;
+  if (st == nullptr || st->programmatic || st->composing || st->committing) return;
   const std::wstring now = text_of(box);
   const std::u16string before = utf16_of(st->kept);
   const std::u16string after = utf16_of(now);
   const Edit edit = take_edit(before, after, st->def->entry, st->source);
   if (edit.refusal.any()) {
     const std::u16string_view part = inserted_part(before, after);
-    const auto at = static_cast<WPARAM>(part.data() - after.data());
+    const auto at = static_cast<DWORD>(part.data() - after.data());
+    const Selection was = st->selection.known ? st->selection : Selection{at, at, true};
     show(box, *st, std::wstring(st->kept));
-    ::SendMessageW(box, EM_SETSEL, at, static_cast<LPARAM>(at));
+    ::SendMessageW(box, EM_SETSEL, was.start, static_cast<LPARAM>(was.end));
     refuse(box, *st, edit.refusal);
     return;
   }

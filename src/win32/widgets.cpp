@@ -7,7 +7,9 @@
 
 #include "win32/convert.h"
 #include "win32/edit_box.h"
+#include "win32/path_label.h"
 #include "window/controls.h"
+#include "window/path_label.h"
 
 namespace ui::win32 {
 namespace {
@@ -70,6 +72,25 @@ void keep_one_tab_stop(BuiltForm& form, const std::string& group) {
     LONG_PTR style = ::GetWindowLongPtrW(c->hwnd, GWL_STYLE);
     style = c == stop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
     ::SetWindowLongPtrW(c->hwnd, GWL_STYLE, style);
+  }
+}
+
+void control_made(BuiltForm& form, BuiltControl& c) {
+  switch (c.def->kind) {
+    case Kind::TextBox:
+      make_edit_box(c.hwnd, *c.def, form.refusals());
+      break;
+    case Kind::Label:
+      if (shows_path(*c.def)) make_path_label(c.hwnd);
+      break;
+    case Kind::CheckBox:
+      set_check_box_value(c, c.def->value);
+      break;
+    case Kind::OptionButton:
+      ::SendMessageW(c.hwnd, BM_SETCHECK, c.def->value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+      break;
+    default:
+      break;
   }
 }
 

@@ -24,6 +24,10 @@ void select_option(BuiltForm& form, BuiltControl& option);
 // An option group is one tab stop: its selected button.
 void keep_one_tab_stop(BuiltForm& form, const std::string& group);
 
+// The control `c`, just created in `form`, given what it does beyond the system's own: a text
+// box its guard, a path label its drawing, a check box or option button its value.
+void control_made(BuiltForm& form, BuiltControl& c);
+
 // A WM_COMMAND notification `code` of the control `c`, handled by the control's own code. True
 // when it is a click for the window logic (a picture's or label's STN_CLICKED is the same code
 // as a button's BN_CLICKED).

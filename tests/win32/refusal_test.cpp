@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "../test_support.h"
 #include "win32/convert.h"
@@ -89,6 +90,47 @@ TEST_F(WindowTest, BoxesRefuseWhatTheScriptCannotCarryAndKeepTheirText) {
   pump();
   EXPECT_EQ(text_of(box), L"a\u8868\u30BD");
   EXPECT_TRUE(messages.empty());
+}
+
+// A refused edit leaves the selection it would have replaced as it was, whichever way it came.
+TEST_F(WindowTest, ARefusedEditKeepsTheSelectionItWouldHaveReplaced) {
+  open();
+  HWND box = control("txt_id");
+  window->set_focus("txt_id");
+  auto selection = [box] {
+    DWORD from = 0;
+    DWORD to = 0;
+    ::SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    return std::make_pair(from, to);
+  };
+  for (const bool pasted : {true, false}) {
+    SCOPED_TRACE(pasted ? "pasted" : "typed");
+    window->set_text("txt_id", "ABCD");
+    ::SendMessageW(box, EM_SETSEL, 1, 3);
+    messages.clear();
+    if (pasted) {
+      ASSERT_TRUE(::OpenClipboard(main()));
+      ::EmptyClipboard();
+      const std::wstring text = L"x\r\ny";
+      const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+      HGLOBAL data = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+      std::memcpy(::GlobalLock(data), text.c_str(), bytes);
+      ::GlobalUnlock(data);
+      ::SetClipboardData(CF_UNICODETEXT, data);
+      ::CloseClipboard();
+      ::SendMessageW(box, WM_PASTE, 0, 0);
+    } else {
+      ::SendMessageW(box, WM_CHAR, L'\u00E9', 1);
+    }
+    pump();
+    EXPECT_EQ(text_of(box), L"ABCD");
+    EXPECT_EQ(selection(), std::make_pair(DWORD{1}, DWORD{3}));
+    EXPECT_EQ(messages.size(), 1u);
+    // The box goes on from there: the next key replaces that same selection.
+    ::SendMessageW(box, WM_CHAR, L'z', 1);
+    pump();
+    EXPECT_EQ(text_of(box), L"AzD");
+  }
 }
 
 }  // namespace
