@@ -13,7 +13,14 @@ have_tools() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null &&
     [ -f /usr/src/googletest/CMakeLists.txt ]
 }
-have_tools || tools/install-deps.sh test || true
+# What the runs below take for granted besides: the IPA fonts of the prefix's set-up, and the
+# locale of a Japanese desktop.
+have_rest() {
+  local face
+  for face in IPAGothic IPAPGothic IPAMincho; do fc-list "$face" | grep -q . || return 1; done
+  [ -f /usr/share/wine/fonts/marlett.ttf ] && locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'
+}
+{ have_tools && have_rest; } || tools/install-deps.sh test || true
 if ! have_tools; then
   echo "SKIP: MinGW-w64 (posix), Wine or the GoogleTest sources could not be installed"
   exit 0
@@ -29,6 +36,7 @@ bin=$src/build/windows-cross
 scriptgen_exe=$bin/tools/scriptgen.exe
 linux_scriptgen=$src/build/win-helper-linux/tools/scriptgen
 
+. tests/win32/wine_fonts.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/vsm-wine.XXXXXX")
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -43,6 +51,7 @@ wineserver -w
 # Windows without a display: Wine's null graphics driver, chosen before the desktop process
 # that the persistent server keeps is started.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+vsm_wine_fonts
 wineserver -w
 # One persistent server for every run from here on: a run that starts just as the server of the
 # one before it times out and exits fails with "wine client error:0: recvmsg: Connection reset
@@ -83,6 +92,7 @@ sjis() { iconv -f UTF-8 -t CP932; }
 crlf() { sed 's/$/\r/'; }
 no_temporaries() { ! ls -A "$@" | grep -q '^\.vsm-'; }
 contains() { grep -qF -- "$2" "$1"; }  # contains FILE TEXT
+in_locale() { env LANG="$1" LC_ALL="$1" "${@:2}"; }  # in_locale LOCALE COMMAND...
 same_bytes() { cmp -- "$1" "$2"; }
 without_nifterm_line() { LC_ALL=C grep -av '^NIFTERM = ' "$1"; }
 probe() {  # probe WINDOWS_PATH: runs paths_probe.exe there, its lines in $work/probe.out
@@ -105,6 +115,41 @@ check "  ... importing system DLLs alone ($imports)" only_system_dlls
 (cd "$bin" && cpack -G ZIP >/dev/null 2>&1)
 check "  ... and it is the very file in the zip" \
   cmp "$exe" <(cd "$work" && unzip -p "$bin/velmora-1.0-Windows.zip" velmora-1.0-Windows/velmora.exe)
+
+echo "--- the locale and the fonts of the runs"
+# A Japanese desktop's runs: Wine takes its locale from each process's environment, so these
+# share the prefix and the server (and its desktop) started under C.UTF-8.
+locale_probe() {  # locale_probe LOCALE OUT: what locale_probe.exe says under LOCALE, in OUT
+  in_locale "$1" wine "$bin/tests/win32/locale_probe.exe" >"$2.raw" 2>&1 || true
+  tr -d '\r' <"$2.raw" >"$2"
+}
+says() {  # says FILE LINE...: FILE holds each LINE whole
+  local file=$1 line
+  shift
+  for line; do
+    grep -qxF -- "$line" "$file" ||
+      { echo "     no \"$line\" in: $(tr '\n' ' ' <"$file")"; return 1; }
+  done
+}
+# Every face the windows ask for from the IPA fonts; Terminal of fixed pitch, System not.
+ipa_faces() {  # ipa_faces PROBE_OUT...
+  local out other
+  for out; do
+    other=$(grep '^face ' "$out" |
+      grep -vE '=IPAP?(Gothic|Mincho) Version [0-9.]+ (fixed|proportional)$' || true)
+    [ -z "$other" ] || { echo "$other" | sed 's/^/     not an IPA font: /'; return 1; }
+    grep -qE '^face Terminal=IPAGothic .* fixed$' "$out" &&
+      grep -qE '^face System=IPAPGothic .* proportional$' "$out" || return 1
+  done
+}
+locale_probe C.UTF-8 "$work/locale-c.out"
+locale_probe ja_JP.UTF-8 "$work/locale-ja.out"
+check "under C.UTF-8 a run has code page 1252 and the locale en-US" \
+  says "$work/locale-c.out" acp=1252 user_locale=0409
+check "under ja_JP.UTF-8, in the same prefix and server, code pages 932 and the locale ja-JP" \
+  says "$work/locale-ja.out" acp=932 oemcp=932 user_locale=0411 ui_language=0411
+check "  ... and under both, every face of the windows comes from the IPA fonts" \
+  ipa_faces "$work/locale-c.out" "$work/locale-ja.out"
 
 echo "--- core tests"
 check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1
@@ -138,6 +183,8 @@ if command -v Xvfb >/dev/null; then
   main_prefix=$WINEPREFIX
   export WINEPREFIX=$work/x11-prefix DISPLAY=$x11_display
   wineboot -i >/dev/null 2>&1
+  wineserver -w
+  vsm_wine_fonts
   wineserver -w
   input_method_tests() {
     wine "$bin/tests/win32/window_tests.exe" --gtest_brief=1 \

@@ -3,7 +3,8 @@
 # main window, the help window and a message box at 96 and 144 DPI, with Wine's own visual style
 # ("Light", name-DPI.png) and without one (name-DPI-classic.png).
 #   bash tests/win32/screenshots.sh [OUTDIR]     (default build/windows-cross/screenshots)
-# Needs the windows-cross build, Xvfb, ImageMagick's import, the IPA fonts and fonts-wine.
+# Needs the windows-cross build, Xvfb, ImageMagick's import, the IPA fonts and fonts-wine. The
+# fonts are those of tests/win32/wine_fonts.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$PWD
@@ -28,25 +29,17 @@ trap cleanup EXIT
 export DISPLAY=$display
 sleep 1
 
+. tests/win32/wine_fonts.sh
 reg() { wine reg add "$@" /f >/dev/null 2>&1; }
 # One prefix and one persistent server for both DPIs: a run that starts just as the server of
 # the one before it exits fails with "wine client error:0: recvmsg: Connection reset by peer".
 export WINEPREFIX=$work/prefix
 wineboot -i >/dev/null 2>&1
 wineserver -w  # wineboot's own server, not persistent, ends
-# Marlett, from Wine's own fonts (fonts-wine), draws the title bar's buttons; Debian's Wine 8
-# looks for it only in the prefix's Fonts folder. Only Marlett: with Wine's Tahoma the title's
-# Japanese would show as boxes, and its System font would replace the IPA faces of the tables.
-ln -sf /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-# Wine draws the frames itself, so the pictures show them; the Japanese faces of the tables
-# come from the IPA fonts. Set before the persistent server's desktop starts.
+# Wine draws the frames itself, so the pictures show them. Set, with the fonts, before the
+# persistent server's desktop starts.
 reg 'HKCU\Software\Wine\X11 Driver' /v Managed /d N
-subst='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-reg "$subst" /v 'ＭＳ ゴシック' /d IPAGothic
-reg "$subst" /v 'ＭＳ 明朝' /d IPAMincho
-reg "$subst" /v 'MS Gothic' /d IPAGothic
-reg "$subst" /v 'MS Mincho' /d IPAMincho
-reg "$subst" /v 'MS UI Gothic' /d IPAPGothic
+vsm_wine_fonts
 wineserver -w
 # No wine run below writes into a pipe: the services and the desktop that the first runs start
 # keep those runs' output open while the server lives.
