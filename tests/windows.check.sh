@@ -185,8 +185,7 @@ if command -v Xvfb >/dev/null; then
   main_prefix=$WINEPREFIX
   export WINEPREFIX=$work/x11-prefix DISPLAY=$x11_display
   wineboot -i >/dev/null 2>&1
-  wineserver -w
-  vsm_wine_fonts
+  vsm_wine_fonts  # while wineboot's server lives, rather than starting one more
   wineserver -w
   input_method_tests() {
     wine "$bin/tests/win32/window_tests.exe" --gtest_brief=1 \
