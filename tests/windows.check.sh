@@ -13,7 +13,14 @@ have_tools() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null &&
     [ -f /usr/src/googletest/CMakeLists.txt ]
 }
-have_tools || tools/install-deps.sh test || true
+# What the runs below take for granted besides: the IPA fonts of the prefix's set-up, and the
+# locale of a Japanese desktop.
+have_rest() {
+  local face
+  for face in IPAGothic IPAPGothic IPAMincho; do fc-list "$face" | grep -q . || return 1; done
+  [ -f /usr/share/wine/fonts/marlett.ttf ] && locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'
+}
+{ have_tools && have_rest; } || tools/install-deps.sh test || true
 if ! have_tools; then
   echo "SKIP: MinGW-w64 (posix), Wine or the GoogleTest sources could not be installed"
   exit 0
@@ -29,6 +36,7 @@ bin=$src/build/windows-cross
 scriptgen_exe=$bin/tools/scriptgen.exe
 linux_scriptgen=$src/build/win-helper-linux/tools/scriptgen
 
+. tests/win32/wine_fonts.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/vsm-wine.XXXXXX")
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
@@ -43,6 +51,7 @@ wineserver -w
 # Windows without a display: Wine's null graphics driver, chosen before the desktop process
 # that the persistent server keeps is started.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+vsm_wine_fonts
 wineserver -w
 # One persistent server for every run from here on: a run that starts just as the server of the
 # one before it times out and exits fails with "wine client error:0: recvmsg: Connection reset
@@ -83,6 +92,9 @@ sjis() { iconv -f UTF-8 -t CP932; }
 crlf() { sed 's/$/\r/'; }
 no_temporaries() { ! ls -A "$@" | grep -q '^\.vsm-'; }
 contains() { grep -qF -- "$2" "$1"; }  # contains FILE TEXT
+in_locale() { env LANG="$1" LC_ALL="$1" "${@:2}"; }  # in_locale LOCALE COMMAND...
+# clean_utf8 FILE: all of it UTF-8, without a replacement character or a "?" standing for one
+clean_utf8() { iconv -f UTF-8 -t UTF-16 "$1" >/dev/null && ! grep -qF -e $'\uFFFD' -e '?' "$1"; }
 same_bytes() { cmp -- "$1" "$2"; }
 without_nifterm_line() { LC_ALL=C grep -av '^NIFTERM = ' "$1"; }
 probe() {  # probe WINDOWS_PATH: runs paths_probe.exe there, its lines in $work/probe.out
@@ -105,6 +117,41 @@ check "  ... importing system DLLs alone ($imports)" only_system_dlls
 (cd "$bin" && cpack -G ZIP >/dev/null 2>&1)
 check "  ... and it is the very file in the zip" \
   cmp "$exe" <(cd "$work" && unzip -p "$bin/velmora-1.0-Windows.zip" velmora-1.0-Windows/velmora.exe)
+
+echo "--- the locale and the fonts of the runs"
+# A Japanese desktop's runs: Wine takes its locale from each process's environment, so these
+# share the prefix and the server (and its desktop) started under C.UTF-8.
+locale_probe() {  # locale_probe LOCALE OUT: what locale_probe.exe says under LOCALE, in OUT
+  in_locale "$1" wine "$bin/tests/win32/locale_probe.exe" >"$2.raw" 2>&1 || true
+  tr -d '\r' <"$2.raw" >"$2"
+}
+says() {  # says FILE LINE...: FILE holds each LINE whole
+  local file=$1 line
+  shift
+  for line; do
+    grep -qxF -- "$line" "$file" ||
+      { echo "     no \"$line\" in: $(tr '\n' ' ' <"$file")"; return 1; }
+  done
+}
+# Every face the windows ask for from the IPA fonts; Terminal of fixed pitch, System not.
+ipa_faces() {  # ipa_faces PROBE_OUT...
+  local out other
+  for out; do
+    other=$(grep '^face ' "$out" |
+      grep -vE '=IPAP?(Gothic|Mincho) Version [0-9.]+ (fixed|proportional)$' || true)
+    [ -z "$other" ] || { echo "$other" | sed 's/^/     not an IPA font: /'; return 1; }
+    grep -qE '^face Terminal=IPAGothic .* fixed$' "$out" &&
+      grep -qE '^face System=IPAPGothic .* proportional$' "$out" || return 1
+  done
+}
+locale_probe C.UTF-8 "$work/locale-c.out"
+locale_probe ja_JP.UTF-8 "$work/locale-ja.out"
+check "under C.UTF-8 a run has code page 1252 and the locale en-US" \
+  says "$work/locale-c.out" acp=1252 user_locale=0409
+check "under ja_JP.UTF-8, in the same prefix and server, code pages 932 and the locale ja-JP" \
+  says "$work/locale-ja.out" acp=932 oemcp=932 user_locale=0411 ui_language=0411
+check "  ... and under both, every face of the windows comes from the IPA fonts" \
+  ipa_faces "$work/locale-c.out" "$work/locale-ja.out"
 
 echo "--- core tests"
 check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1
@@ -138,6 +185,7 @@ if command -v Xvfb >/dev/null; then
   main_prefix=$WINEPREFIX
   export WINEPREFIX=$work/x11-prefix DISPLAY=$x11_display
   wineboot -i >/dev/null 2>&1
+  vsm_wine_fonts  # while wineboot's server lives, rather than starting one more
   wineserver -w
   input_method_tests() {
     wine "$bin/tests/win32/window_tests.exe" --gtest_brief=1 \
@@ -156,38 +204,51 @@ else
   failures=$((failures + 1))
 fi
 
-echo "--- velmora.exe by keyboard alone"
-gui="$drive_c/VSMGUI"
-mkdir -p "$gui" "$drive_c/NIFTGUI"
-: >"$drive_c/NIFTGUI/nifterm.exe"
-cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$gui/"
-printf 'NIFTERM = C:\\NIFTGUI\\\r\n' >"$gui/TALVENKO.INI"
-drive() { wine "$bin/tests/win32/drive.exe" 'C:\VSMGUI\velmora.exe' "$@" >"$work/drive.out" 2>&1 ||
-  { cat "$work/drive.out"; return 1; }; }
-check "tick conferences 1 and 3, type the ID and password, Alt+G, the message, Alt+X" drive \
-  focus=txt_script key=TAB*4 'focus=chk_news(1)' key=SPACE key=TAB*2 'focus=chk_news(3)' \
-  key=SPACE key=TAB*17 focus=txt_id type=AB123456 key=TAB focus=txt_pass type=secret \
-  alt=G message=スクリプトは正常に作成されました alt=X exit
-# The Linux program, given the settings file this run left, must write the same script.
-linux_dir=$work/linux-gui
-mkdir -p "$linux_dir/nifterm"
-: >"$linux_dir/nifterm/nifterm.exe"
-{ without_nifterm_line "$gui/TALVENKO.INI"; echo "NIFTERM = $linux_dir/nifterm/" | crlf; } \
-  >"$linux_dir/TALVENKO.INI"
-"$linux_scriptgen" "$linux_dir" >&2
-expected=$linux_dir/nifterm/osterlin.lsc
-check "  ... the script is byte-identical to the Linux program's for its settings file" \
-  same_bytes "$drive_c/NIFTGUI/osterlin.lsc" "$expected"
-check "  ... and to the golden typical_1_and_3.lsc" \
-  same_bytes "$drive_c/NIFTGUI/osterlin.lsc" tests/golden/typical_1_and_3.lsc
-restored=(focus=txt_script)
-for i in $(seq 18); do
-  restored+=("value=chk_news($i)=$([ "$i" = 1 ] || [ "$i" = 3 ] && echo 1 || echo 0)")
-done
-restored+=('value=opt_type(0)=1' 'value=opt_type(1)=0' 'value=opt_midoku(0)=0'
-  'value=opt_midoku(1)=1' value=chk_midoku=1 'text=txt_midoku= 1' text=txt_script=osterlin
-  text=txt_id=AB123456 text=txt_pass=secret 'text=lbl_nifterm=C:\NIFTGUI\' alt=X exit)
-check "a second start shows every choice again" drive "${restored[@]}"
+# Windows paths as the Unix side sees them: C:\A\B\ is $drive_c/A/B/.
+unix_of() {
+  local p=${1#C:\\}
+  echo "$drive_c/${p//\\//}"
+}
+keyboard_runs() {  # keyboard_runs LOCALE PROGRAM_FOLDER NIFTERM_FOLDER (Windows paths, with \)
+  local locale=$1 prog_win=$2 nift_win=$3 prog nift linux_dir i
+  prog=$(unix_of "$prog_win")
+  nift=$(unix_of "$nift_win")
+  echo "--- velmora.exe by keyboard alone, under $locale, in $prog_win"
+  mkdir -p "$prog" "$nift"
+  : >"$nift/nifterm.exe"
+  cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$prog/"
+  printf 'NIFTERM = %s\r\n' "$nift_win" | sjis >"$prog/TALVENKO.INI"
+  drive() {
+    in_locale "$locale" wine "$bin/tests/win32/drive.exe" "${prog_win}velmora.exe" "$@" \
+      >"$work/drive.out" 2>&1 || { cat "$work/drive.out"; return 1; }
+  }
+  check "tick conferences 1 and 3, type the ID and password, Alt+G, the message, Alt+X" drive \
+    focus=txt_script key=TAB*4 'focus=chk_news(1)' key=SPACE key=TAB*2 'focus=chk_news(3)' \
+    key=SPACE key=TAB*17 focus=txt_id type=AB123456 key=TAB focus=txt_pass type=secret \
+    alt=G message=スクリプトは正常に作成されました alt=X exit
+  # The Linux program, given the settings file this run left, must write the same script.
+  linux_dir=$work/linux-gui-$locale
+  mkdir -p "$linux_dir/nifterm"
+  : >"$linux_dir/nifterm/nifterm.exe"
+  { without_nifterm_line "$prog/TALVENKO.INI"; echo "NIFTERM = $linux_dir/nifterm/" | crlf; } \
+    >"$linux_dir/TALVENKO.INI"
+  "$linux_scriptgen" "$linux_dir" >&2
+  check "  ... the script is byte-identical to the Linux program's for its settings file" \
+    same_bytes "$nift/osterlin.lsc" "$linux_dir/nifterm/osterlin.lsc"
+  check "  ... and to the golden typical_1_and_3.lsc" \
+    same_bytes "$nift/osterlin.lsc" tests/golden/typical_1_and_3.lsc
+  local restored=(focus=txt_script)
+  for i in $(seq 18); do
+    restored+=("value=chk_news($i)=$([ "$i" = 1 ] || [ "$i" = 3 ] && echo 1 || echo 0)")
+  done
+  restored+=('value=opt_type(0)=1' 'value=opt_type(1)=0' 'value=opt_midoku(0)=0'
+    'value=opt_midoku(1)=1' value=chk_midoku=1 'text=txt_midoku= 1' text=txt_script=osterlin
+    text=txt_id=AB123456 text=txt_pass=secret "text=lbl_nifterm=$nift_win" alt=X exit)
+  check "a second start shows every choice again" drive "${restored[@]}"
+}
+keyboard_runs C.UTF-8 'C:\VSMGUI\' 'C:\NIFTGUI\'
+# A Japanese desktop, the folders named with 表 (second byte 0x5C).
+keyboard_runs ja_JP.UTF-8 'C:\ソフト表\VSMGUI\' 'C:\ソフト表\NIFTGUI\'
 
 echo "--- a program in a drive's root"
 mkdir "$work/xroot"
@@ -206,7 +267,6 @@ expected=$(linux_script "" osterlin.lsc)
 check "  ... byte-identical to the Linux script" same_bytes "$work/xroot/osterlin.lsc" "$expected"
 check "  ... and leaves no temporary" no_temporaries "$work/xroot"
 
-echo "--- names with ソ and 表 (second byte 0x5C)"
 settings='MN150 = 1
 NEWSDATA01 =  1
 NEWSDATA03 =  1
@@ -216,28 +276,34 @@ SCRIPTTYPE = 1
 MAINICHI = ABCDEF
 ZAURUS = pqrs
 SCRIPTNAME = ソ表'
-mkdir -p "$drive_c/VSM/表"
-cp "$bin/tests/win32/paths_probe.exe" "$drive_c/VSM/表/"
-probe 'C:\VSM\表\paths_probe.exe'
-check "a program in C:\\VSM\\表 has that directory" grep -qx 'executable_dir=C:\\VSM\\表' "$work/probe.out"
-check "  ... and app_dir C:\\VSM\\表\\" grep -qx 'app_dir=C:\\VSM\\表\\' "$work/probe.out"
-check "  ... and its settings file there" test -f "$drive_c/VSM/表/TALVENKO.INI"
 prog_unix="$drive_c/VSM/ソ表"
 nift_unix="$drive_c/ソフト/表計算"
-mkdir -p "$prog_unix" "$nift_unix"
+mkdir -p "$drive_c/VSM/表" "$prog_unix" "$nift_unix"
+cp "$bin/tests/win32/paths_probe.exe" "$drive_c/VSM/表/"
 : >"$nift_unix/nifterm.exe"
-{ printf '%s\n' "$settings" | crlf; printf 'NIFTERM = C:\\ソフト\\表計算\\\r\n'; } | sjis \
-  >"$prog_unix/TALVENKO.INI"
-check "scriptgen C:\\VSM\\ソ表" wine "$scriptgen_exe" 'C:\VSM\ソ表'
-expected=$(linux_script "$settings" "ソ表.lsc")
-check "  ... the script ソ表.lsc lands beside nifterm.exe" test -f "$nift_unix/ソ表.lsc"
-check "  ... byte-identical to the Linux script" same_bytes "$nift_unix/ソ表.lsc" "$expected"
-check "  ... the settings file there is rewritten as on Linux" same_bytes \
-  <(without_nifterm_line "$prog_unix/TALVENKO.INI") \
-  <(without_nifterm_line "$(dirname "$(dirname "$expected")")/TALVENKO.INI")
-check "  ... with the Nifterm directory kept byte for byte" contains "$prog_unix/TALVENKO.INI" \
-  "$(printf 'NIFTERM = C:\\ソフト\\表計算\\\r' | sjis)"
-check "  ... and no temporaries" no_temporaries "$prog_unix" "$nift_unix"
+names_0x5c() {  # names_0x5c LOCALE: the runs below, from nothing written, under LOCALE
+  echo "--- names with ソ and 表 (second byte 0x5C), under $1"
+  rm -f "$drive_c/VSM/表/TALVENKO.INI" "$nift_unix/ソ表.lsc"
+  in_locale "$1" wine 'C:\VSM\表\paths_probe.exe' >"$work/probe.raw" || true
+  tr -d '\r' <"$work/probe.raw" >"$work/probe.out"
+  check "a program in C:\\VSM\\表 has that directory" grep -qx 'executable_dir=C:\\VSM\\表' "$work/probe.out"
+  check "  ... and app_dir C:\\VSM\\表\\" grep -qx 'app_dir=C:\\VSM\\表\\' "$work/probe.out"
+  check "  ... and its settings file there" test -f "$drive_c/VSM/表/TALVENKO.INI"
+  { printf '%s\n' "$settings" | crlf; printf 'NIFTERM = C:\\ソフト\\表計算\\\r\n'; } | sjis \
+    >"$prog_unix/TALVENKO.INI"
+  check "scriptgen C:\\VSM\\ソ表" in_locale "$1" wine "$scriptgen_exe" 'C:\VSM\ソ表'
+  expected=$(linux_script "$settings" "ソ表.lsc")
+  check "  ... the script ソ表.lsc lands beside nifterm.exe" test -f "$nift_unix/ソ表.lsc"
+  check "  ... byte-identical to the Linux script" same_bytes "$nift_unix/ソ表.lsc" "$expected"
+  check "  ... the settings file there is rewritten as on Linux" same_bytes \
+    <(without_nifterm_line "$prog_unix/TALVENKO.INI") \
+    <(without_nifterm_line "$(dirname "$(dirname "$expected")")/TALVENKO.INI")
+  check "  ... with the Nifterm directory kept byte for byte" contains "$prog_unix/TALVENKO.INI" \
+    "$(printf 'NIFTERM = C:\\ソフト\\表計算\\\r' | sjis)"
+  check "  ... and no temporaries" no_temporaries "$prog_unix" "$nift_unix"
+}
+names_0x5c C.UTF-8
+names_0x5c ja_JP.UTF-8
 
 echo "--- NIFTERM.EXE in capitals, and a script that cannot be replaced"
 prog2="$drive_c/PROG2"
@@ -260,6 +326,7 @@ wait "$holder" || true
 check "a held script fails the run" test "$rc" = 1
 check "  ... with a message" contains "$work/held.err" "スクリプト「C:\\UPPER\\osterlin.lsc」を書き込めませんでした。"
 check "  ... naming the reason" contains "$work/held.err" "ほかのプログラムがファイルを使用中です"
+check "  ... and the system's words, in English under C.UTF-8" contains "$work/held.err" "(Access denied)"
 # Each try renames the held temporary by its handle (FileRenameInfo, class 3); the next line of
 # the log is Wine reading the new name, given in the NT form.
 replaces=$(grep -A1 -E 'trace:file:SetFileInformationByHandle [0-9a-f]+ 3 ' "$work/held.err" |
@@ -269,6 +336,20 @@ check "  ... after 5 tries of the rename by handle to \\??\\C:\\UPPER\\osterlin.
 check "  ... the old script intact" same_bytes "$upper/osterlin.lsc" "$work/old.lsc"
 check "  ... no temporary left" no_temporaries "$upper"
 rm -f "$upper/held"
+# The same under a Japanese desktop's locale: the system's words in Japanese, whole.
+wine "$bin/tests/win32/holder.exe" 'C:\UPPER\osterlin.lsc' 'C:\UPPER\held' 3 &
+holder=$!
+for _ in $(seq 100); do [ -e "$upper/held" ] && break; sleep 0.05; done
+rc=0
+in_locale ja_JP.UTF-8 wine "$scriptgen_exe" 'C:\PROG2' 2>"$work/held-ja.err" || rc=$?
+wait "$holder" || true
+rm -f "$upper/held"
+check "under ja_JP.UTF-8 a held script fails the run" test "$rc" = 1
+check "  ... with the message and its reason" contains "$work/held-ja.err" \
+  "スクリプト「C:\\UPPER\\osterlin.lsc」を書き込めませんでした。 理由: 書き込む権限がないか、ほかのプログラムがファイルを使用中です"
+check "  ... and the system's words in Japanese" contains "$work/held-ja.err" "(アクセスが拒否されました)"
+check "  ... every byte of it UTF-8, nothing replaced" clean_utf8 "$work/held-ja.err"
+check "  ... the old script intact" same_bytes "$upper/osterlin.lsc" "$work/old.lsc"
 check "once let go, the script is replaced" wine "$scriptgen_exe" 'C:\PROG2'
 check "  ... with the new text" contains "$upper/osterlin.lsc" "MES 2"
 
@@ -281,6 +362,13 @@ check "a read-only script fails the run" test "$rc" = 1
 check "  ... saying it is read-only" contains "$work/ro.err" "読み取り専用のファイルです"
 check "  ... the old script intact" same_bytes "$upper/osterlin.lsc" "$work/old.lsc"
 check "  ... no temporary left" no_temporaries "$upper"
+rc=0
+in_locale ja_JP.UTF-8 wine "$scriptgen_exe" 'C:\PROG2' 2>"$work/ro-ja.err" || rc=$?
+check "under ja_JP.UTF-8 a read-only script fails the run" test "$rc" = 1
+check "  ... with its message, the reason and the result, whole" same_bytes "$work/ro-ja.err" \
+  <(printf '%s\r\n' "スクリプト「C:\\UPPER\\osterlin.lsc」を書き込めませんでした。 理由: 読み取り専用のファイルです" \
+    "スクリプトは作成されませんでした")
+check "  ... the old script intact" same_bytes "$upper/osterlin.lsc" "$work/old.lsc"
 
 echo "--- a script name that is another file's short name"
 prog3="$drive_c/PROG3"

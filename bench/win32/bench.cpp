@@ -138,9 +138,12 @@ struct Session {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     std::fprintf(stderr, "preparing a Wine prefix in %s\n", prefix.c_str());
+    // The fonts of the tests' prefixes, so that what the windows measure and draw is the same
+    // on every machine.
     if (run({"wineboot", "-i"}) != 0 || run({"wineserver", "-w"}) != 0 ||
         run({"wine", "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d", "null",
              "/f"}) != 0 ||
+        run({"bash", "-c", ". \"$0\" && vsm_wine_fonts", VSM_WINE_FONTS}) != 0 ||
         run({"wineserver", "-w"}) != 0 || run({"wineserver", "-p"}) != 0) {
       error = "cannot prepare the Wine prefix";
       return;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,29 @@ struct Canvas {
     }
     return n;
   }
+  // The pixels right of `from_x` other than `back`: those of text in `ink`, its smoothed edges
+  // included (each channel between the background's and the ink's, whatever the face), and
+  // those of any other colour.
+  struct Ink {
+    int in_colour = 0, other = 0;
+  };
+  Ink ink(COLORREF colour, COLORREF back, int from_x) const {
+    auto between = [](BYTE v, BYTE a, BYTE b) {
+      return v >= std::min(a, b) && v <= std::max(a, b);
+    };
+    Ink n;
+    for (int y = 0; y < height; ++y) {
+      for (int x = from_x; x < width; ++x) {
+        const COLORREF p = at(x, y);
+        if (p == back) continue;
+        const bool blend = between(GetRValue(p), GetRValue(back), GetRValue(colour)) &&
+                           between(GetGValue(p), GetGValue(back), GetGValue(colour)) &&
+                           between(GetBValue(p), GetBValue(back), GetBValue(colour));
+        ++(blend ? n.in_colour : n.other);
+      }
+    }
+    return n;
+  }
   int width = 0, height = 0;
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
@@ -93,6 +117,7 @@ COLORREF colorref(Rgb c) { return RGB(c.r, c.g, c.b); }
 TEST_F(WindowTest, ThemedCheckBoxesAndOptionButtonsDrawTheirCaptionInTheTablesColour) {
   open();
   ASSERT_TRUE(::IsAppThemed()) << "the run has no visual styles to test against";
+  const COLORREF back = colorref(FRM_MAIN.back.value_or(kWhite));
   int coloured = 0;
   for (const ControlDef& c : FRM_MAIN.controls) {
     if (c.kind != Kind::CheckBox && c.kind != Kind::OptionButton) continue;
@@ -112,10 +137,11 @@ TEST_F(WindowTest, ThemedCheckBoxesAndOptionButtonsDrawTheirCaptionInTheTablesCo
     EXPECT_EQ(answer, CDRF_SKIPDEFAULT);
     // The caption lies right of the box, which is no wider than the control is high.
     const int caption_x = canvas.height;
-    EXPECT_GT(canvas.count(colorref(*c.fore), caption_x), 10) << "caption in the table's colour";
-    EXPECT_EQ(canvas.count(RGB(0, 0, 0), caption_x), 0) << "no black caption";
+    const Canvas::Ink caption = canvas.ink(colorref(*c.fore), back, caption_x);
+    EXPECT_GT(caption.in_colour, 10) << "caption in the table's colour";
+    EXPECT_EQ(caption.other, 0) << "ink of another colour, such as a black caption";
     EXPECT_EQ(canvas.count(kUntouched, 0), 0) << "the whole control drawn";
-    EXPECT_EQ(canvas.at(canvas.width - 1, 0), colorref(FRM_MAIN.back.value_or(kWhite)));
+    EXPECT_EQ(canvas.at(canvas.width - 1, 0), back);
   }
   EXPECT_EQ(coloured, 2);  // chk_midoku blue, chk_mn150 red
 }
@@ -124,25 +150,25 @@ TEST_F(WindowTest, ACustomDrawnCaptionGreysWhenDisabledAndShowsTheFocus) {
   open();
   HWND h = control("chk_midoku");
   ASSERT_NE(::GetWindowTheme(h), nullptr);
-  const COLORREF blue = RGB(0, 0, 255);
+  const COLORREF back = colorref(FRM_MAIN.back.value_or(kWhite));
   struct Case {
     const char* what;
     bool enabled;
-    UINT item_state;
     COLORREF caption;
-    COLORREF absent;
   };
   const std::vector<Case> cases = {
-      {"enabled", true, 0, blue, ::GetSysColor(COLOR_GRAYTEXT)},
-      {"disabled", false, 0, ::GetSysColor(COLOR_GRAYTEXT), blue},
+      {"enabled", true, RGB(0, 0, 255)},
+      {"disabled", false, ::GetSysColor(COLOR_GRAYTEXT)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ::EnableWindow(h, c.enabled);
     Canvas canvas(h);
-    EXPECT_EQ(ask_custom_draw(main(), h, canvas, c.item_state), CDRF_SKIPDEFAULT);
-    EXPECT_GT(canvas.count(c.caption, canvas.height), 10);
-    EXPECT_EQ(canvas.count(c.absent, canvas.height), 0);
+    EXPECT_EQ(ask_custom_draw(main(), h, canvas), CDRF_SKIPDEFAULT);
+    // Blue where enabled, grey where not, and no ink of the other state's colour.
+    const Canvas::Ink caption = canvas.ink(c.caption, back, canvas.height);
+    EXPECT_GT(caption.in_colour, 10);
+    EXPECT_EQ(caption.other, 0);
   }
   ::EnableWindow(h, TRUE);
   // The focus is drawn as a dotted frame round the caption: the frame's pixels differ from the

@@ -186,44 +186,54 @@ int width_in(HWND label, const std::wstring& text) {
   return extent.cx;
 }
 
+// Whether a path fits, and how much of its end does, is the label's font's to say: every
+// expectation comes from measuring in it, never from a count of characters one face gives.
 TEST_F(RulesTest, ALongNiftermFolderShowsItsEndOnOneLine) {
   open();
   HWND label = control("lbl_nifterm");
   RECT client{};
   ::GetClientRect(label, &client);
-  struct Case {
-    std::string path;
-    bool whole;
-  } cases[] = {
-      {sj(u8"C:\\Program Files\\通信ソフト\\ソフト表\\Nifterm Ver3\\"), false},
-      {"C:\\NIF\\", true},
-      {sj(u8"C:\\Program Files\\通信ソフト\\ソフト表\\表計算ソフトの入ったとても長いフォルダ\\"),
-       false},
+  const std::string paths[] = {
+      sj(u8"C:\\Program Files\\通信ソフト\\ソフト表\\Nifterm Ver3\\"),
+      "C:\\NIF\\",
+      sj(u8"C:\\Program Files\\通信ソフト\\ソフト表\\表計算ソフトの入ったとても長いフォルダ\\"),
   };
-  for (const Case& c : cases) {
-    const std::wstring full = wide_shown(c.path);
-    SCOPED_TRACE(c.path);
-    window->set_text("lbl_nifterm", c.path);
+  // Both ways are tried: the short path fits whole, the longest does not.
+  ASSERT_LE(width_in(label, wide_shown(paths[1])), client.right);
+  ASSERT_GT(width_in(label, wide_shown(paths[2])), client.right);
+
+  std::wstring shown;
+  auto expect_shown = [&](const std::string& path) {
+    const std::wstring full = wide_shown(path);
+    window->set_text("lbl_nifterm", path);
     // The window keeps the whole path, for the window logic and a screen reader.
-    EXPECT_EQ(window->text("lbl_nifterm"), c.path);
+    EXPECT_EQ(window->text("lbl_nifterm"), path);
     EXPECT_EQ(text_of(label), full);
-    const std::wstring shown = path_label_shown(label);
-    if (c.whole) {
+    shown = path_label_shown(label);
+    if (width_in(label, full) <= client.right) {
       EXPECT_EQ(shown, full);
-      continue;
+      return;
     }
-    ASSERT_GT(shown.size(), 1u);
-    EXPECT_EQ(shown[0], L'\u2026');
+    ASSERT_GT(shown.size(), 1u) << "not even the last character shown";
+    ASSERT_EQ(shown[0], L'\u2026');
     const std::wstring tail = shown.substr(1);
     ASSERT_LT(tail.size(), full.size());
-    EXPECT_EQ(full.substr(full.size() - tail.size()), tail);
+    EXPECT_TRUE(full.ends_with(tail)) << "not the path's end after the ellipsis";
     EXPECT_LE(width_in(label, shown), client.right);
     // The longest tail that fits: one character more would not.
     EXPECT_GT(width_in(label, L"\u2026" + full.substr(full.size() - tail.size() - 1)),
               client.right);
+  };
+  std::wstring first_shown;
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    expect_shown(path);
+    if (first_shown.empty()) first_shown = shown;
   }
-  window->set_text("lbl_nifterm", cases[0].path);
-  EXPECT_EQ(path_label_shown(label).substr(path_label_shown(label).size() - 13), L"Nifterm Ver3\\");
+  // A path set after a longer one is measured anew, not cut as the longer one was.
+  SCOPED_TRACE("again " + paths[0]);
+  expect_shown(paths[0]);
+  EXPECT_EQ(shown, first_shown);
 }
 
 // What the label draws, read back from a bitmap: text on the first line only, reaching its
@@ -231,10 +241,13 @@ TEST_F(RulesTest, ALongNiftermFolderShowsItsEndOnOneLine) {
 TEST_F(RulesTest, TheLabelDrawsOneLineThatEndsAtItsRightPart) {
   open();
   HWND label = control("lbl_nifterm");
-  window->set_text("lbl_nifterm", sj(u8"C:\\Program Files\\通信ソフト\\ソフト表\\Nifterm Ver3\\"));
+  const std::string path = sj(u8"C:\\Program Files\\通信ソフト\\ソフト表\\Nifterm Ver3\\");
+  window->set_text("lbl_nifterm", path);
   RECT client{};
   ::GetClientRect(label, &client);
   const int w = client.right, h = client.bottom;
+  // Cut to the longest end that fits, the text reaches to within a character of the right.
+  ASSERT_GT(width_in(label, wide_shown(path)), w) << "the path fits whole in this font";
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = w;
