@@ -70,7 +70,16 @@ server_pid() {
   done
   return 0
 }
-server=$(server_pid)
+# wineserver -p may return before the server it started has moved into the prefix's folder (seen
+# on a loaded machine): wait for that process itself, bounded only against a server that never
+# comes.
+server=
+for _ in $(seq 600); do
+  server=$(server_pid)
+  [ -n "$server" ] && break
+  sleep 0.05
+done
+[ -n "$server" ] || { echo "FAIL the persistent wineserver did not start"; exit 1; }
 dpi() {  # dpi N: the screen's DPI for the processes started from now on (each reads it at start)
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
