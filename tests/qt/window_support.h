@@ -69,8 +69,9 @@ inline void drop_text(QWidget* w, const QString& text) {
 }
 
 // Runs `act` on the modal window once it is open, from inside its event loop, then closes the
-// window if `act` left it open. Gives up (act gets nullptr) after a few seconds.
-inline void when_modal(std::function<void(QWidget*)> act, int tries = 400) {
+// window if `act` left it open. Gives up (act gets nullptr) only after some 15 s: the sanitizer
+// build on a loaded machine once took more than 2 s to open the help window after its key.
+inline void when_modal(std::function<void(QWidget*)> act, int tries = 3000) {
   QTimer::singleShot(5, [act = std::move(act), tries]() mutable {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr && tries > 0) {
