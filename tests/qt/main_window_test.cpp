@@ -420,11 +420,16 @@ TEST_F(MainWindowTest, OnceTheHelpIsClosedTheKeyboardIsBackOnTheControlItWasOn) 
   for (const Case& c : {Case{"txt_id", false}, Case{"chk_news(3)", false}, Case{"txt_pass", true},
                         Case{"cmd_go(0)", true}}) {
     SCOPED_TRACE(c.control);
+    // An access key reaches only the active window (an earlier test's may still hold it).
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
     get<QWidget>(c.control)->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), get<QWidget>(c.control));
     bool help_had_it = false;
     test::when_modal([&](QWidget* help) {
-      help_had_it = help != nullptr && help->isAncestorOf(QApplication::focusWidget());
+      // The help takes the keyboard once its text is in, a moment after it opens.
+      help_had_it = help != nullptr &&
+                    test::wait_for([&] { return help->isAncestorOf(QApplication::focusWidget()); });
     });
     if (c.by_mouse) {
       QTest::mouseClick(go(2), Qt::LeftButton);
@@ -435,8 +440,6 @@ TEST_F(MainWindowTest, OnceTheHelpIsClosedTheKeyboardIsBackOnTheControlItWasOn) 
     EXPECT_TRUE(test::wait_for([&] { return QApplication::activeModalWidget() == nullptr; }));
     // Offscreen, nothing hands the activation back when the help window closes.
     EXPECT_EQ(window->focusWidget(), get<QWidget>(c.control));
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
   }
 }
 
