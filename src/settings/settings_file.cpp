@@ -240,12 +240,17 @@ void load_settings() {
   platform::LineReader in(ini_path);
   if (in.error() != 0) {
     unreadable_file = ini_path;
-    unreadable_unknown = false;
-    platform::message_box(platform::file_failure_text(platform::jp(u8"設定ファイル"), ini_path,
-                                                      platform::jp(u8"を読み込めませんでした。"),
-                                                      in.error(), platform::Access::read) +
-                          platform::jp(u8"\nこのファイルは上書きしません。ファイルのアクセス権を\n"
-                                       u8"直してから、プログラムを起動し直して下さい。"));
+    // A file too large to read is no matter of rights: what it holds is to be looked at.
+    unreadable_unknown = in.error() == platform::kErrors.too_large;
+    platform::message_box(
+        platform::file_failure_text(platform::jp(u8"設定ファイル"), ini_path,
+                                    platform::jp(u8"を読み込めませんでした。"), in.error(),
+                                    platform::Access::read) +
+        platform::jp(unreadable_unknown
+                         ? u8"\nこのファイルは上書きしません。ファイルの中身を確かめるか\n"
+                           u8"別の場所に移してから、プログラムを起動し直して下さい。"
+                         : u8"\nこのファイルは上書きしません。ファイルのアクセス権を\n"
+                           u8"直してから、プログラムを起動し直して下さい。"));
     return;
   }
   // A file that an editor saved in UTF-8 or UTF-16 gives its lines as if typed, in CP932; a

@@ -65,10 +65,10 @@ class HelpForm {
   virtual bool events_due() const = 0;  // pending window events have waited long enough
   virtual void run_events() = 0;
   virtual void text_done() = 0;  // the whole file is in: the caret goes to the start
-  // The load begins: the user is shown to wait. Keys and clicks from now until load_ended are
-  // for neither window.
+  // The load begins: the user is shown to wait. Keys, clicks and drops from now until
+  // load_ended are for neither window.
   virtual void load_started() {}
-  // The load is over: the keys and clicks that came meanwhile are dropped, the cursor is as it
+  // The load is over: the input that came meanwhile is dropped, the cursor is as it
   // was. A face that overrides neither shows no wait and lets them through.
   virtual void load_ended() {}
 };

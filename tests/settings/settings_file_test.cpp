@@ -431,6 +431,21 @@ TEST_F(SettingsFileTest, AFileThatExistsButCannotBeReadIsNeverReplaced) {
   EXPECT_TRUE(fs::exists(ini()));
 }
 
+TEST_F(SettingsFileTest, AFileTooLargeToReadIsKeptWithAdviceAboutItsContents) {
+  test::write_file(ini(), "MIDOKUNUM = 7\r\n");
+  platform::fault::inject({platform::fault::Call::read, 1, platform::kErrors.too_large});
+  load_settings();
+  platform::fault::clear();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(test::sj(u8"ファイルの中身を確かめるか")), std::string::npos)
+      << platform::cp932_to_utf8_shown(messages[0]);
+  EXPECT_EQ(messages[0].find(test::sj(u8"アクセス権")), std::string::npos);
+  save_settings();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[1].find(test::sj(u8"中身を確かめるか")), std::string::npos);
+  EXPECT_EQ(test::read_file(ini()), "MIDOKUNUM = 7\r\n");
+}
+
 TEST_F(SettingsFileTest, AControlCharacterInATextIsRefusedAndNothingIsWritten) {
   struct Case {
     std::string SettingsRecord::*field;
