@@ -4,10 +4,12 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/message.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "settings/settings.h"
 #include "settings/text.h"
 

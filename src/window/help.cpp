@@ -3,8 +3,9 @@
 #include "window/help.h"
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "settings/settings.h"
 
 namespace ui {

@@ -2,7 +2,7 @@
 
 #include "window/logic.h"
 
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/message.h"
 #include "platform/text.h"
 #include "script/script.h"

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/message.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "settings/settings.h"
 
 namespace fuzz {

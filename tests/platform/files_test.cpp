@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -18,7 +18,11 @@
 #include <vector>
 
 #include "../test_support.h"
+#include "platform/atomic_file.h"
+#include "platform/fault.h"
+#include "platform/lookup.h"
 #include "platform/os.h"
+#include "platform/text_file.h"
 #include "settings/text.h"
 
 namespace fs = std::filesystem;

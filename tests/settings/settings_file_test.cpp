@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "settings/settings.h"
 #include "settings/text.h"
 #include "test_support.h"

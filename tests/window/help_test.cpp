@@ -17,8 +17,9 @@
 #endif
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/fault.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "settings/settings.h"
 #include "test_support.h"
 #include "window/event_pump.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/message.h"
 #include "qt/builder.h"
 #include "qt/convert.h"
