@@ -29,9 +29,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The tests also run under the locale of a Japanese desktop, where the C library's words are
-# Japanese in UTF-8.
+# The tests also run under the locales of a Japanese desktop, where the C library's words are
+# Japanese in UTF-8, or in EUC-JP on an older one.
 if [ "$1" = test ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
   echo "Making the locale ja_JP.UTF-8" >&2
   "${sudo[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
+if [ "$1" = test ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.euc-\?jp'; then
+  echo "Making the locale ja_JP.EUC-JP" >&2
+  "${sudo[@]}" localedef -i ja_JP -f EUC-JP ja_JP.EUC-JP
 fi
