@@ -38,8 +38,8 @@ TEST(DescribeError, NamesTheReasonInJapaneseAndInTheSystemsWords) {
     int E::*code;
     Access access;
     const char8_t* japanese;
-    // The errno whose words the C library's follow in brackets, or 0 where none do; on Windows
-    // any nonzero one says only that the system's words follow.
+    // The errno whose words in the C library follow in brackets, 0 where none follow; on
+    // Windows only whether some follow counts.
     int words;
   } const cases[] = {
       {&E::disk_full, Access::write, u8"ディスクの空き容量が足りません", ENOSPC},
