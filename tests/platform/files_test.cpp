@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test::sj;
+
 std::vector<std::string> lines_of(const std::string& bytes) {
   test::TempDir dir;
   test::write_file(dir.path() / "f", bytes);
@@ -57,6 +59,63 @@ TEST(LineReader, CrLfSplitAcrossTheBufferIsOneLineEnd) {
     ASSERT_EQ(lines.size(), 2u) << at;
     EXPECT_EQ(lines[0].size(), at);
     EXPECT_EQ(lines[1], "b");
+  }
+}
+
+// A file without a mark is UTF-8 when its bytes are UTF-8 and CP932 holds what they say, even
+// where they are valid CP932 too (ﾐｱ, D0 B1, is б); CP932 only where that reading fails.
+TEST(LineReader, AFileWithoutAMarkIsUtf8OnlyWhereCp932HoldsWhatItSays) {
+  using Form = platform::TextForm;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Form form;
+    std::string line;  // the first line, in CP932
+  } const cases[] = {
+      // Every sequence two bytes long, and the bytes valid CP932 as well.
+      {"Cyrillic", "SCRIPTNAME = \xD0\xB1\r\n", Form::utf8, sj(u8"SCRIPTNAME = б")},
+      {"Greek and signs", "\xCE\xB1\xC3\x97\xC2\xB0", Form::utf8, sj(u8"α×°")},
+      {"kanji", "\xE6\x97\xA5\xE5\xA0\xB1", Form::utf8, sj(u8"日報")},
+      // UTF-8 of á, which CP932 cannot hold: the half-width ﾃｱ it is as CP932.
+      {"katakana that is also UTF-8", "\xC3\xA1", Form::cp932, "\xC3\xA1"},
+      {"plain ASCII", "a=b", Form::cp932, "a=b"},
+      {"CP932 that is no UTF-8", sj(u8"表ソ"), Form::cp932, sj(u8"表ソ")},
+      {"marked", "\xEF\xBB\xBF\xD0\xB1", Form::utf8, sj(u8"б")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::text_form(c.bytes), c.form);
+    test::TempDir dir;
+    test::write_file(dir.path() / "f", c.bytes);
+    platform::LineReader in(dir.dir() + "f");
+    EXPECT_EQ(in.form(), c.form);
+    std::string line;
+    bool exact = false;
+    ASSERT_TRUE(in.next(line, &exact));
+    EXPECT_EQ(line, c.line) << platform::cp932_to_utf8_shown(line);
+    EXPECT_TRUE(exact);
+  }
+}
+
+// The largest file is read whole; a byte more is refused, and gives no line.
+TEST(LineReader, AFileOfTheLargestSizeIsReadAndOneByteMoreIsRefused) {
+  test::TempDir dir;
+  for (const std::size_t size : {platform::kTextFileLimit, platform::kTextFileLimit + 1}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, 'x');
+    for (std::size_t at = 1023; at < size; at += 1024) bytes[at] = '\n';
+    test::write_file(dir.path() / "f", bytes);
+    platform::LineReader in(dir.dir() + "f");
+    std::size_t read = 0;
+    std::string line;
+    while (in.next(line)) read += line.size() + 1;
+    if (size == platform::kTextFileLimit) {
+      EXPECT_EQ(in.error(), 0);
+      EXPECT_EQ(read, size);
+    } else {
+      EXPECT_EQ(in.error(), platform::kErrors.too_large);
+      EXPECT_EQ(read, 0u);
+    }
   }
 }
 

@@ -223,6 +223,16 @@ TEST_P(EditorFormTest, IsReadAsTypedAndSavedBackInCp932) {
   EXPECT_NE(saved.find("SCRIPTNAME = " + test::sj(u8"日報～1") + "\r\n"), std::string::npos);
 }
 
+// A file whose every key line holds what CP932 cannot is still the program's: nothing is told,
+// and it is saved over as usual.
+TEST_P(EditorFormTest, AFileWhoseEveryKeyLineCp932CannotHoldIsStillOurs) {
+  load(in_form(GetParam().kind, ""));
+  EXPECT_TRUE(messages.empty()) << platform::cp932_to_utf8_shown(messages.front());
+  save_settings();
+  EXPECT_TRUE(messages.empty()) << platform::cp932_to_utf8_shown(messages.back());
+  EXPECT_NE(test::read_file(ini()).find("SCRIPTNAME = osterlin\r\n"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, EditorFormTest,
                          ::testing::Values(EditorForm{"Utf8WithMark", EditorForm::utf8_marked},
                                            EditorForm{"Utf8WithoutMark", EditorForm::utf8_unmarked},
@@ -393,10 +403,15 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsToldOnceAndChangesNothing) {
 
 TEST_F(SettingsFileTest, AFileThatExistsButCannotBeReadIsNeverReplaced) {
   using platform::fault::Call;
+  using E = platform::ErrorCodes;
   struct Case {
     const char* name;
     Call call;
-  } const cases[] = {{"refused open", Call::open_read}, {"failed read", Call::read}};
+    int E::*error;
+  } const cases[] = {{"refused open", Call::open_read, &E::io},
+                     {"failed read", Call::read, &E::io},
+                     // Told as a right to read that is missing, not one to write.
+                     {"no right to open", Call::open_read, &E::access_denied}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     messages.clear();
@@ -404,13 +419,13 @@ TEST_F(SettingsFileTest, AFileThatExistsButCannotBeReadIsNeverReplaced) {
     fs::create_directory(home.path() / c.name);
     const fs::path file = home.path() / c.name / "TALVENKO.INI";
     test::write_file(file, "MIDOKUNUM = 7\r\nSCRIPTNAME = mine\r\n");
-    platform::fault::inject({c.call, 1, platform::kErrors.io});
+    platform::fault::inject({c.call, 1, platform::kErrors.*c.error});
     load_settings();
     platform::fault::clear();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind(test::sj(u8"設定ファイル「") + ini_path +
                                     test::sj(u8"」を読み込めませんでした。\n") +
-                                    test::reason_words(&platform::ErrorCodes::io),
+                                    test::reason_words(c.error, platform::Access::read),
                                 0),
               0u)
         << platform::cp932_to_utf8_shown(messages[0]);
