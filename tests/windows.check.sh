@@ -213,6 +213,23 @@ else
   failures=$((failures + 1))
 fi
 
+echo "--- velmora.exe where no window can be made"
+# Wine's default graphics drivers and no display: the desktop cannot start, so no window can be
+# made. The input-method prefix serves, its own server ended above (made here when it was not).
+nowin_dir=$work/nowin
+mkdir -p "$nowin_dir"
+cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$nowin_dir/"
+rc=0
+(export WINEPREFIX=$work/x11-prefix && unset DISPLAY &&
+  wine "$nowin_dir/velmora.exe" >"$work/nowin.out" 2>"$work/nowin.err") || rc=$?
+WINEPREFIX=$work/x11-prefix wineserver -k 2>/dev/null || true
+tr -d '\r' <"$work/nowin.err" | sed 's/^/     /'
+check "the run ends with exit code 1 ($rc)" test "$rc" = 1
+check "  ... telling on standard error why nothing was written" contains "$work/nowin.err" \
+  "ウィンドウを開けないため、何も書き込みませんでした。 理由: システムエラーが発生しました ("
+check "  ... and nothing is written there, no TALVENKO.INI" \
+  test "$(ls -A "$nowin_dir" | tr '\n' ' ')" = "TRESKALO.TXT velmora.exe "
+
 # Windows paths as the Unix side sees them: C:\A\B\ is $drive_c/A/B/.
 unix_of() {
   local p=${1#C:\\}
