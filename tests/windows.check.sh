@@ -441,6 +441,23 @@ check "  ... the settings file rewritten" contains "$prog4/TALVENKO.INI" "NEWSDA
 check "  ... and still hidden" hidden 'C:\PROG4\TALVENKO.INI'
 check "  ... no temporaries" no_temporaries "$prog4" "$nift4"
 
+echo "--- new files are their owner's alone"
+# The script holds the password in clear. Wine makes up the Unix mode from the descriptor a
+# file is created with: the mode is what shows whether anyone else may read it.
+prog5="$drive_c/PROG5"
+mkdir -p "$prog5"
+: >"$prog5/nifterm.exe"
+wine "$scriptgen_exe" 'C:\PROG5' 2>/dev/null || true  # Nifterm's place not set yet: no script
+mode_of() { stat -c %a "$1" 2>/dev/null || echo none; }
+check "a new settings file has mode 600 ($(mode_of "$prog5/TALVENKO.INI"))" \
+  test "$(mode_of "$prog5/TALVENKO.INI")" = 600
+LC_ALL=C sed -i 's/^NIFTERM = .*/NIFTERM = C:\\PROG5\\\r/' "$prog5/TALVENKO.INI"
+check "scriptgen C:\\PROG5 writes a new script" wine "$scriptgen_exe" 'C:\PROG5'
+check "  ... of mode 600 ($(mode_of "$prog5/osterlin.lsc"))" \
+  test "$(mode_of "$prog5/osterlin.lsc")" = 600
+check "  ... and the settings file, written anew, too ($(mode_of "$prog5/TALVENKO.INI"))" \
+  test "$(mode_of "$prog5/TALVENKO.INI")" = 600
+
 echo "--- a replaced file gives nobody else the right to write it"
 # Wine keeps no access lists: it makes one up from the Unix mode, and a list set back would
 # come out wider (0644 as 0775). The replaced file must not become writable by others.
