@@ -220,8 +220,9 @@ nowin_dir=$work/nowin
 mkdir -p "$nowin_dir"
 cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$nowin_dir/"
 rc=0
+# Bounded: a window made after all would wait for the user (exit code 124).
 (export WINEPREFIX=$work/x11-prefix && unset DISPLAY &&
-  wine "$nowin_dir/velmora.exe" >"$work/nowin.out" 2>"$work/nowin.err") || rc=$?
+  timeout 120 wine "$nowin_dir/velmora.exe" >"$work/nowin.out" 2>"$work/nowin.err") || rc=$?
 WINEPREFIX=$work/x11-prefix wineserver -k 2>/dev/null || true
 tr -d '\r' <"$work/nowin.err" | sed 's/^/     /'
 check "the run ends with exit code 1 ($rc)" test "$rc" = 1
