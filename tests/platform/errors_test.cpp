@@ -73,6 +73,20 @@ TEST(DescribeError, NamesTheReasonInJapaneseAndInTheSystemsWords) {
   }
 }
 
+// A call that is no file's (a window the system could not make) is told in general words: no
+// advice about rights or disks, the system's own words kept.
+TEST(DescribeError, ACallThatIsNoFilesIsToldInGeneralWords) {
+  for (const int code : {platform::kErrors.access_denied, platform::kErrors.disk_full}) {
+    const std::string file_text = platform::describe_error(code);
+    const std::string text = platform::describe_system_error(code);
+    SCOPED_TRACE(platform::cp932_to_utf8_shown(file_text) + " / " +
+                 platform::cp932_to_utf8_shown(text));
+    const std::size_t words = file_text.find(" (");
+    ASSERT_NE(words, std::string::npos);
+    EXPECT_EQ(text, test::sj(u8"システムエラーが発生しました") + file_text.substr(words));
+  }
+}
+
 #ifndef _WIN32
 // The C library speaks the user's locale in that locale's encoding: on a Japanese desktop its
 // words are Japanese, in UTF-8 or in EUC-JP, shown like every other text once converted.
