@@ -130,19 +130,19 @@ LineReader::LineReader(const std::string& path, std::size_t limit) {
   form_ = text_form(bytes_);
   if (form_ == TextForm::utf8 && bytes_.starts_with(kUtf8Mark)) pos_ = kUtf8Mark.size();
   const bool wide = form_ == TextForm::utf16le || form_ == TextForm::utf16be;
-  if (wide) {
-    pos_ = 2;
-    // An odd last byte is half a character: it is dropped, as an editor would.
-    bytes_.resize(bytes_.size() - bytes_.size() % 2);
-  }
-  // DOS editors end a text with Ctrl-Z, and CP/M's filled the last record with them. Only those
-  // at the very end are the mark: one followed by text is a character of the text.
+  if (wide) pos_ = 2;
+  // An odd last byte of UTF-16 is half a character: it is dropped, as an editor would. DOS
+  // editors end a text with Ctrl-Z, and CP/M's filled the last record with them: only those at
+  // the very end are the mark, one followed by text is a character of the text.
+  std::size_t end = wide ? bytes_.size() - bytes_.size() % 2 : bytes_.size();
   const std::string_view ctrl_z = !wide ? "\x1A" : form_ == TextForm::utf16le
                                                       ? std::string_view("\x1A\0", 2)
                                                       : std::string_view("\0\x1A", 2);
-  while (bytes_.size() >= pos_ + ctrl_z.size() && std::string_view(bytes_).ends_with(ctrl_z)) {
-    bytes_.resize(bytes_.size() - ctrl_z.size());
+  while (end >= pos_ + ctrl_z.size() &&
+         std::string_view(bytes_).substr(end - ctrl_z.size(), ctrl_z.size()) == ctrl_z) {
+    end -= ctrl_z.size();
   }
+  bytes_.erase(end);
 }
 
 std::string_view form_mark(TextForm form) {
