@@ -135,9 +135,9 @@ LineReader::LineReader(const std::string& path, std::size_t limit) {
   // editors end a text with Ctrl-Z, and CP/M's filled the last record with them: only those at
   // the very end are the mark, one followed by text is a character of the text.
   std::size_t end = wide ? bytes_.size() - bytes_.size() % 2 : bytes_.size();
-  const std::string_view ctrl_z = !wide ? "\x1A" : form_ == TextForm::utf16le
-                                                      ? std::string_view("\x1A\0", 2)
-                                                      : std::string_view("\0\x1A", 2);
+  const std::string_view ctrl_z = !wide                        ? "\x1A"
+                                  : form_ == TextForm::utf16le ? std::string_view("\x1A\0", 2)
+                                                               : std::string_view("\0\x1A", 2);
   while (end >= pos_ + ctrl_z.size() &&
          std::string_view(bytes_).substr(end - ctrl_z.size(), ctrl_z.size()) == ctrl_z) {
     end -= ctrl_z.size();

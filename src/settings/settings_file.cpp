@@ -337,8 +337,8 @@ void load_settings() {
     } else {
       // The key and the separator are ASCII, shown as themselves: the value follows the "=".
       const std::string shown = platform::shown_with_codes(in.raw(), in.form());
-      kept_lines.push_back(
-          {key, std::string(in.raw()), {}, Trim(std::string_view(shown).substr(shown.find('=') + 1))});
+      const std::string value = Trim(std::string_view(shown).substr(shown.find('=') + 1));
+      kept_lines.push_back({key, std::string(in.raw()), {}, value});
     }
   }
   for (KeptLine& kept : kept_lines) kept.stand_in = settings_value_text(Settings, *kept.key);

@@ -28,8 +28,9 @@ void tell_lines_not_taken() {
                      jp(u8"」の次の値は、\nこのプログラムで扱えない文字を含むため、"
                         u8"読み取れませんでした。\n（< > の中は、扱えない文字のコードです）\n");
   for (const SettingsLineNotTaken& line : lines) text += "\n" + line.key + " = " + line.value;
-  text += jp(u8"\n\nこれらの項目は、読み取る前の値のまま表示しています。\n"
-             u8"設定ファイルのこれらの行は、画面で値を変えるまで\nそのまま残します。");
+  text +=
+      jp(u8"\n\nこれらの項目は、読み取る前の値のまま表示しています。\n"
+         u8"設定ファイルのこれらの行は、画面で値を変えるまで\nそのまま残します。");
   message_box(text);
 }
 

@@ -132,7 +132,8 @@ std::string round_trip_problem(std::string_view bytes, const std::string& dir) {
       return out;
     };
     if (listed(not_taken_again) != listed(not_taken)) {
-      return "lines not taken before the save: " + platform::cp932_to_utf8_shown(listed(not_taken)) +
+      return "lines not taken before the save: " +
+             platform::cp932_to_utf8_shown(listed(not_taken)) +
              "; after it: " + platform::cp932_to_utf8_shown(listed(not_taken_again));
     }
     if (first_file != second_file) return "second save differs from the first";

@@ -130,11 +130,23 @@ TEST(LineReader, GivesEachLineAsTheFileHoldsItAndEndsAtAFinalCtrlZ) {
     Lines lines;  // CP932
     Lines raw;
   } const cases[] = {
-      {"CP932", "a\x1A" "b\r\nc\x1A\x1A", {"a\x1A" "b", "c"}, {"a\x1A" "b", "c"}},
-      {"UTF-8 with its mark", "\xEF\xBB\xBF\xC3\xA9\r\n\xE3\x81\x82\x1A",
-       {"?", test::sj(u8"あ")}, {"\xC3\xA9", "\xE3\x81\x82"}},
-      {"UTF-16LE", "\xFF\xFE" + le_a + test::utf16_bytes(u"\r\r\n\x1A", true) + "x",
-       {"a?", ""}, {le_a, ""}},
+      {"CP932",
+       "a\x1A"
+       "b\r\nc\x1A\x1A",
+       {"a\x1A"
+        "b",
+        "c"},
+       {"a\x1A"
+        "b",
+        "c"}},
+      {"UTF-8 with its mark",
+       "\xEF\xBB\xBF\xC3\xA9\r\n\xE3\x81\x82\x1A",
+       {"?", test::sj(u8"あ")},
+       {"\xC3\xA9", "\xE3\x81\x82"}},
+      {"UTF-16LE",
+       "\xFF\xFE" + le_a + test::utf16_bytes(u"\r\r\n\x1A", true) + "x",
+       {"a?", ""},
+       {le_a, ""}},
       {"UTF-16BE", "\xFE\xFF" + be_b + test::utf16_bytes(u"\n\x1A\x1A", false), {"b"}, {be_b}},
   };
   for (const Case& c : cases) {
@@ -156,9 +168,12 @@ TEST(LineReader, GivesEachLineAsTheFileHoldsItAndEndsAtAFinalCtrlZ) {
 // A value for the eye names what CP932 lacks by its code, and a form holds CP932 text exactly.
 TEST(TextForms, ShownWithCodesAndCp932InForm) {
   using platform::TextForm;
-  EXPECT_EQ(platform::shown_with_codes("caf\xC3\xA9 \xE3\x80\x9C\xFF\xF0\x9F\x98\x80", TextForm::utf8),
-            "caf<U+00E9> <U+301C><FF><U+1F600>");
-  EXPECT_EQ(platform::shown_with_codes(test::utf16_bytes(u"\u3042\xD800" "x", true),
+  EXPECT_EQ(
+      platform::shown_with_codes("caf\xC3\xA9 \xE3\x80\x9C\xFF\xF0\x9F\x98\x80", TextForm::utf8),
+      "caf<U+00E9> <U+301C><FF><U+1F600>");
+  EXPECT_EQ(platform::shown_with_codes(test::utf16_bytes(u"\u3042\xD800"
+                                                         "x",
+                                                         true),
                                        TextForm::utf16le),
             test::sj(u8"あ") + "<U+D800>x");
   EXPECT_EQ(platform::cp932_in_form(test::sj(u8"あ～"), TextForm::utf8),

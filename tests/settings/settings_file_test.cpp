@@ -218,11 +218,14 @@ TEST_P(EditorFormTest, IsReadAsTypedAndSavedBackInCp932) {
 // A value CP932 cannot hold is not replaced by the stand-in its field shows: the line stays in
 // the file as the editor wrote it, in the editor's form, until the user gives the field a value.
 TEST_P(EditorFormTest, KeepsTheLinesItCannotTakeUntilTheirFieldsAreGivenValues) {
-  const bool wide = GetParam().kind == EditorForm::utf16le || GetParam().kind == EditorForm::utf16be;
+  const bool wide =
+      GetParam().kind == EditorForm::utf16le || GetParam().kind == EditorForm::utf16be;
   std::string file = in_form(GetParam().kind, typed_file() + u8s(u8"ZAURUS = \u00e9t\u00e9\r\n"));
   std::string broken_value = "<FF>1";
   if (GetParam().kind == EditorForm::utf8_marked) {
-    file += "SCRIPTTYPE = \xFF" "1\r\n";  // a line that is no UTF-8 at all
+    file +=
+        "SCRIPTTYPE = \xFF"
+        "1\r\n";  // a line that is no UTF-8 at all
   } else if (wide) {
     std::u16string units = u"SCRIPTTYPE = ";
     units += GetParam().kind == EditorForm::utf16le ? u'\xD800' : u'\xDC00';  // half a pair
@@ -252,8 +255,8 @@ TEST_P(EditorFormTest, KeepsTheLinesItCannotTakeUntilTheirFieldsAreGivenValues) 
   // Saved, and read again over other values: the same lines stay, and are told again.
   save_settings();
   const std::string saved = test::read_file(ini());
-  const std::string mark = wide ? (GetParam().kind == EditorForm::utf16le ? "\xFF\xFE" : "\xFE\xFF")
-                                : "\xEF\xBB\xBF";
+  const std::string mark =
+      wide ? (GetParam().kind == EditorForm::utf16le ? "\xFF\xFE" : "\xFE\xFF") : "\xEF\xBB\xBF";
   EXPECT_EQ(saved.rfind(mark, 0), 0u);
   const std::string kept_line =
       wide ? test::utf16_bytes(test::utf16(u8s(u8"ZAURUS = \u00e9t\u00e9\r\n")),
@@ -335,7 +338,7 @@ TEST_F(SettingsFileTest, AFileInUtf8TakesTheJisFormsAsTypedButNotTheYenSign) {
 TEST_F(SettingsFileTest, ValuesCp932CannotHoldAreListedAndKeptAsTheFileHoldsThem) {
   struct Case {
     const char* name;
-    std::string line;   // UTF-8
+    std::string line;  // UTF-8
     std::string key;
     std::string shown;  // CP932
   } const cases[] = {
@@ -410,8 +413,12 @@ TEST_F(SettingsFileTest, ACtrlZEndingTheFileIsItsEnd) {
   load(test::utf16_bytes(u"\uFEFFSCRIPTNAME = wide\x1A", true));
   EXPECT_EQ(Settings.script_name, "wide");
   // One within the text is a character of it, and refused as the control character it is.
-  load("SCRIPTNAME = a\x1A" "b\r\n");
-  EXPECT_EQ(Settings.script_name, "a\x1A" "b");
+  load(
+      "SCRIPTNAME = a\x1A"
+      "b\r\n");
+  EXPECT_EQ(Settings.script_name,
+            "a\x1A"
+            "b");
 }
 
 TEST_F(SettingsFileTest, TheProgramsOwnCp932FilesStayCp932) {

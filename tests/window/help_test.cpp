@@ -119,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         // As DOS editors leave it: a Ctrl-Z at the end is the file's end, one within is text.
         LinesCase{"CtrlZAtTheEnd", "a\r\nb\r\n\x1A", "a\r\nb\r\n"},
         LinesCase{"CtrlZAfterTheLastLine", "a\r\nb\x1A\x1A", "a\r\nb\r\n"},
-        LinesCase{"CtrlZWithin", "a\x1A\r\nb\x1A" "c", "a\x1A\r\nb\x1A" "c\r\n"},
+        LinesCase{"CtrlZWithin",
+                  "a\x1A\r\nb\x1A"
+                  "c",
+                  "a\x1A\r\nb\x1A"
+                  "c\r\n"},
         LinesCase{"CtrlZInUtf16", test::utf16_bytes(u"\uFEFFヘルプ\r\n\x1A", true),
                   sj(u8"ヘルプ\r\n")},
         // A NUL ends no line and shows as a blank: the Win32 box takes the text as a C string.

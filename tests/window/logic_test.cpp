@@ -84,10 +84,10 @@ TEST_F(WindowLogic, ValuesTheProgramCannotTakeAreToldOnceAndNothingGoesToALookAl
     test::write_file(dir / "nifterm.exe", "");
   }
   const std::string home_utf8 = platform::cp932_to_utf8(home.dir()).value();
-  const std::string folder_line = "NIFTERM = " + home_utf8 + u8s(u8"a\u301cb") +
-                                  static_cast<char>(platform::kDirSeparator);
-  const std::string file = "\xEF\xBB\xBF" + u8s(u8"SCRIPTNAME = caf\u00e9\r\n") + folder_line +
-                           "\r\nMIDOKUNUM = 4\r\n";
+  const std::string folder_line =
+      "NIFTERM = " + home_utf8 + u8s(u8"a\u301cb") + static_cast<char>(platform::kDirSeparator);
+  const std::string file =
+      "\xEF\xBB\xBF" + u8s(u8"SCRIPTNAME = caf\u00e9\r\n") + folder_line + "\r\nMIDOKUNUM = 4\r\n";
   test::write_file(ini(), file);
   Settings.nifterm_dir.clear();
   start();
