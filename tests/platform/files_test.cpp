@@ -119,6 +119,70 @@ TEST(LineReader, AFileOfTheLargestSizeIsReadAndOneByteMoreIsRefused) {
   }
 }
 
+// What a save keeps of a line it cannot take is its bytes as the file holds them: per form, no
+// line end, no mark, and no Ctrl-Z that ends the file.
+TEST(LineReader, GivesEachLineAsTheFileHoldsItAndEndsAtAFinalCtrlZ) {
+  const std::string le_a = test::utf16_bytes(u"a\u00e9", true);
+  const std::string be_b = test::utf16_bytes(u"b", false);
+  struct Case {
+    const char* name;
+    std::string file;
+    Lines lines;  // CP932
+    Lines raw;
+  } const cases[] = {
+      {"CP932",
+       "a\x1A"
+       "b\r\nc\x1A\x1A",
+       {"a\x1A"
+        "b",
+        "c"},
+       {"a\x1A"
+        "b",
+        "c"}},
+      {"UTF-8 with its mark",
+       "\xEF\xBB\xBF\xC3\xA9\r\n\xE3\x81\x82\x1A",
+       {"?", test::sj(u8"あ")},
+       {"\xC3\xA9", "\xE3\x81\x82"}},
+      {"UTF-16LE",
+       "\xFF\xFE" + le_a + test::utf16_bytes(u"\r\r\n\x1A", true) + "x",
+       {"a?", ""},
+       {le_a, ""}},
+      {"UTF-16BE", "\xFE\xFF" + be_b + test::utf16_bytes(u"\n\x1A\x1A", false), {"b"}, {be_b}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::write_file(dir.path() / "f", c.file);
+    platform::LineReader in(dir.dir() + "f");
+    Lines lines, raw;
+    std::string line;
+    while (in.next(line)) {
+      lines.push_back(line);
+      raw.emplace_back(in.raw());
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(raw, c.raw);
+  }
+}
+
+// A value for the eye names what CP932 lacks by its code, and a form holds CP932 text exactly.
+TEST(TextForms, ShownWithCodesAndCp932InForm) {
+  using platform::TextForm;
+  EXPECT_EQ(
+      platform::shown_with_codes("caf\xC3\xA9 \xE3\x80\x9C\xFF\xF0\x9F\x98\x80", TextForm::utf8),
+      "caf<U+00E9> <U+301C><FF><U+1F600>");
+  EXPECT_EQ(platform::shown_with_codes(test::utf16_bytes(u"\u3042\xD800"
+                                                         "x",
+                                                         true),
+                                       TextForm::utf16le),
+            test::sj(u8"あ") + "<U+D800>x");
+  EXPECT_EQ(platform::cp932_in_form(test::sj(u8"あ～"), TextForm::utf8),
+            "\xE3\x81\x82\xEF\xBD\x9E");
+  EXPECT_EQ(platform::cp932_in_form("a", TextForm::utf16be), std::string("\0a", 2));
+  EXPECT_EQ(platform::cp932_in_form("\x85\x40", TextForm::utf8), std::nullopt);
+  EXPECT_EQ(platform::cp932_in_form("\x85\x40", TextForm::cp932), "\x85\x40");
+}
+
 TEST(LineReader, MissingFileReportsAnError) {
   platform::LineReader in("/nonexistent-dir-vsm/none");
   EXPECT_FALSE(in.is_open());

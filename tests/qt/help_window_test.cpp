@@ -56,6 +56,12 @@ TEST_F(HelpWindowTest, ThreeLinesShowWithAFourthEmptyLineToReach) {
   });
 }
 
+// As a DOS editor or a damaged copy leaves it: the NUL shows as a blank, the final Ctrl-Z not.
+TEST_F(HelpWindowTest, ANulAndAFinalCtrlZLeaveEveryLineShown) {
+  test::write_file(help_file(), std::string("a\0b\r\nc\r\n\x1A", 9));
+  EXPECT_EQ(shown_text(), QString("a b\nc\n"));
+}
+
 TEST_F(HelpWindowTest, LongFileArrivesWholeThoughItIsPutInInPieces) {
   std::string file;
   QString expected;
