@@ -43,7 +43,7 @@ unset XDG_DATA_HOME
 place=$home/.local/share/velmora
 
 echo "--- the start command's install step"
-out=$(tools/install-user.sh build/dev 2>"$work/said")
+out=$(tools/install-user.sh build/dev 2>"$work/said") || fail "the install step failed: $(cat "$work/said")"
 [ "$out" = "$place" ] || fail "the folder is '$out', not $place"
 [ -x "$place/velmora" ] && [ -f "$place/TRESKALO.TXT" ] || fail "no program and help file in $place"
 [ "$(grep -c "$place" "$work/said")" -eq 1 ] && [ "$(wc -l <"$work/said")" -eq 1 ] ||
@@ -51,7 +51,7 @@ out=$(tools/install-user.sh build/dev 2>"$work/said")
 grep -qF '~/.local/share/velmora' README.md || fail "the README does not say where the program lives"
 
 # The installed program starts in its place and writes its settings file there at once.
-QT_QPA_PLATFORM=offscreen "$place/velmora" >/dev/null 2>&1 &
+[ -x "$place/velmora" ] && QT_QPA_PLATFORM=offscreen "$place/velmora" >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 600); do
   [ -s "$place/TALVENKO.INI" ] && break
@@ -67,17 +67,17 @@ pid=
 printf 'SCRIPTNAME = mine\r\n' >"$place/TALVENKO.INI"
 printf 'SCRIPTNAME = build\r\n' >"$old_settings"
 cp -p "$place/TALVENKO.INI" "$work/before.ini"
-tools/install-user.sh build/dev >/dev/null 2>&1
+tools/install-user.sh build/dev >/dev/null 2>&1 || fail "a reinstall failed"
 cmp -s "$work/before.ini" "$place/TALVENKO.INI" || fail "a reinstall changed TALVENKO.INI"
 # A settings file in another letter case is the user's too.
 rm "$place/TALVENKO.INI"
 printf 'SCRIPTNAME = lower\r\n' >"$place/talvenko.ini"
-tools/install-user.sh build/dev >/dev/null 2>&1
+tools/install-user.sh build/dev >/dev/null 2>&1 || fail "a reinstall failed"
 [ ! -e "$place/TALVENKO.INI" ] || fail "settings copied beside the user's talvenko.ini"
 rm "$place/talvenko.ini"
 # Settings that the build folder's program wrote are taken along once, owner-only as they were.
 chmod 600 "$old_settings"
-tools/install-user.sh build/dev >/dev/null 2>&1
+tools/install-user.sh build/dev >/dev/null 2>&1 || fail "a reinstall failed"
 cmp -s "$old_settings" "$place/TALVENKO.INI" || fail "the build folder's settings were not taken along"
 [ "$(stat -c %a "$place/TALVENKO.INI")" = 600 ] || fail "the settings taken along lost their mode"
 rm -f "$old_settings"
