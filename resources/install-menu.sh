@@ -6,7 +6,10 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd -P)
 data=${XDG_DATA_HOME:-$HOME/.local/share}
-id=jp.velmora.ScriptMaker
+# The folder's one desktop entry is named by the program's application id.
+for shipped in "$here"/share/applications/*.desktop; do :; done
+[ -f "$shipped" ] || { echo "$0: no desktop entry in $here/share/applications" >&2; exit 1; }
+id=$(basename "$shipped" .desktop)
 entry=$data/applications/$id.desktop
 
 if [ "${1:-}" = --remove ]; then
@@ -40,7 +43,7 @@ VSM_EXEC_DIR=$exec_dir awk '{
     out = out substr(rest, 1, i - 1) ENVIRON["VSM_EXEC_DIR"]; rest = substr(rest, i + 11)
   }
   print out rest
-}' "$here/share/applications/$id.desktop" >"$entry.tmp"
+}' "$shipped" >"$entry.tmp"
 mv "$entry.tmp" "$entry"
 # Menus that keep a cache see the new entry and icons at once.
 command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database -q "$data/applications" || true
