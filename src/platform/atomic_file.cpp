@@ -8,53 +8,24 @@
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
-#include "platform/lookup.h"
 #include "platform/os.h"
-#include "platform/text.h"
+#include "platform/temporaries.h"
 
 namespace platform {
+
+using detail::directory_of;
 
 namespace {
 
 constexpr std::size_t kWriteBuffer = 1u << 20;
-constexpr std::string_view kTempPrefix = ".vsm-";
-constexpr std::string_view kTempSuffix = ".tmp";
 constexpr int kReplaceTries = 5;
 constexpr int kReplacePauseMs = 10;
-
-// The directory part of a CP932 path with its last separator, or empty for the current
-// directory. The scan goes by characters: a second byte with the backslash's code is no
-// separator.
-std::string directory_of(const std::string& path) {
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (is_lead_byte(c)) {
-      ++i;
-    } else if (c == kDirSeparator || c == '/' || (kDirSeparator == '\\' && c == ':' && i == 1)) {
-      length = i + 1;
-    }
-  }
-  return path.substr(0, length);
-}
 
 // A primitive call through the fault seam: what the seam gives, or what the system says.
 template <class Op>
 int attempt(fault::Call call, Op&& op) {
   const int injected = detail::injected(call);
   return injected != 0 ? injected : op();
-}
-
-// Removes the temporaries that killed runs of this program left in `dir`. Whether one is still
-// being written is the system's to say (its writer holds it), not its process id's: ids are
-// reused, and a later run may get the id of the one that died.
-void remove_stale_temps(const std::string& dir) {
-  os::for_each_name(dir, [&](std::string_view name) {
-    if (name.size() > kTempPrefix.size() + kTempSuffix.size() && name.starts_with(kTempPrefix) &&
-        name.ends_with(kTempSuffix)) {
-      os::remove_unless_held(dir + std::string(name));
-    }
-  });
 }
 
 }  // namespace
@@ -64,19 +35,27 @@ AtomicFile::AtomicFile(const std::string& path) : target_(path) {
     fail(kErrors.is_directory);
     return;
   }
+  // A link at the name is written through, so that it stays a link: the file it leads to is
+  // replaced, in that file's own folder.
+  if (const int e = os::resolve_links(path, target_); e != 0) {
+    fail(e);
+    return;
+  }
   // Refused before anything is written: a name the system cannot take, or a target that must
   // not be replaced, would otherwise be found out only at the rename.
   if (int e = os::check_path(target_); e != 0 || (e = os::refusal(target_)) != 0) {
     fail(e);
     return;
   }
-  const std::string prefix =
-      directory_of(target_) + std::string(kTempPrefix) + std::to_string(os::process_id()) + "-";
+  if (const int e = detail::keep_stranded(target_); e != 0) {
+    fail(e);
+    return;
+  }
   std::random_device rd;
   for (int tries = 0; tries < 16; ++tries) {
     char tag[17];
     std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
-    const std::string temp = prefix + tag + std::string(kTempSuffix);
+    const std::string temp = detail::temporary_for(target_, tag);
     const int e =
         attempt(fault::Call::create, [&] { return os::create_exclusive(temp, handle_, hold_); });
     if (e == 0) {
@@ -177,7 +156,7 @@ bool AtomicFile::commit() {
   const std::string dir = directory_of(target_);
   sync_error_ = attempt(fault::Call::sync_dir, [&] { return os::sync_directory(hold_, dir); });
   release_hold();
-  remove_stale_temps(dir);
+  detail::remove_stale_temporaries(dir);
   return true;
 }
 
