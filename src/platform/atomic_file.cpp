@@ -8,11 +8,14 @@
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
+#include "platform/message.h"
 #include "platform/os.h"
 #include "platform/temporaries.h"
+#include "platform/text.h"
 
 namespace platform {
 
+using detail::attempt;
 using detail::directory_of;
 
 namespace {
@@ -20,13 +23,6 @@ namespace {
 constexpr std::size_t kWriteBuffer = 1u << 20;
 constexpr int kReplaceTries = 5;
 constexpr int kReplacePauseMs = 10;
-
-// A primitive call through the fault seam: what the seam gives, or what the system says.
-template <class Op>
-int attempt(fault::Call call, Op&& op) {
-  const int injected = detail::injected(call);
-  return injected != 0 ? injected : op();
-}
 
 }  // namespace
 
@@ -47,10 +43,12 @@ AtomicFile::AtomicFile(const std::string& path) : target_(path) {
     fail(e);
     return;
   }
+  detail::restore_backups(target_);
   if (const int e = detail::keep_stranded(target_); e != 0) {
     fail(e);
     return;
   }
+  in_place_ = os::link_count(target_) > 1;
   std::random_device rd;
   for (int tries = 0; tries < 16; ++tries) {
     char tag[17];
@@ -135,6 +133,7 @@ bool AtomicFile::commit() {
   const int closed = os::close(handle);
   e = attempt(fault::Call::close, [&] { return closed; });
   if (e == 0) e = os::refusal(target_);
+  if (e == 0 && in_place_) return commit_in_place();
   // Another process may hold the target briefly (a virus scanner, an indexer, an editor's
   // preview): a few more tries, 10 + 20 + 30 + 40 ms apart, before the failure is told.
   for (int tries = 1; e == 0; ++tries) {
@@ -158,6 +157,44 @@ bool AtomicFile::commit() {
   release_hold();
   detail::remove_stale_temporaries(dir);
   return true;
+}
+
+// A rename would give only this name the new bytes, the other names keeping the old file: they
+// are written in place instead, as vim's backupcopy=auto does, after a durable copy of the old
+// bytes. A cut write leaves that copy for the next run to put back (restore_backups).
+bool AtomicFile::commit_in_place() {
+  std::string backup;
+  std::intptr_t backup_hold = -1;
+  int e = detail::make_backup(target_, backup, backup_hold);
+  if (e == 0) {
+    e = detail::write_in_place(temp_, target_);
+    if (e != 0 && detail::write_in_place(backup, target_) != 0) {
+      // The old bytes are still whole in the backup, which stays, held by nobody, for the next
+      // run to put back.
+      os::release(std::exchange(backup_hold, -1));
+      message_box(jp(u8"「") + target_ + jp(u8"」を元に戻せませんでした。\n書き込む前の内容は「") +
+                  backup + jp(u8"」に残っています。"));
+      backup.clear();
+    }
+  }
+  if (backup_hold != -1) os::release(backup_hold);
+  if (!backup.empty()) os::remove_file(backup);
+  if (e != 0) {
+    fail(e);
+    return false;
+  }
+  release_hold();  // the temporary has done its part
+  os::remove_file(std::exchange(temp_, std::string()));
+  committed_ = true;
+  detail::remove_stale_temporaries(directory_of(target_));
+  return true;
+}
+
+void recover_cut_write(const std::string& path) {
+  std::string target;
+  if (os::resolve_links(path, target) != 0) return;
+  detail::restore_backups(target);
+  (void)detail::keep_stranded(target);
 }
 
 void AtomicFile::release_hold() {

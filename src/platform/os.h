@@ -89,6 +89,12 @@ void for_each_entry(const std::string& dir, const std::function<void(const std::
 // Holds the file at `path` as its writer would, unless a writer still holds it: 0 and the hold
 // (for replace() and release()), or why not.
 int take_hold(const std::string& path, std::intptr_t& hold);
+// How many names the regular file at `path` has (hard links), or 0 where none is there.
+unsigned link_count(const std::string& path);
+// The existing file at `path` opened for writing in place, nothing cut.
+int open_in_place(const std::string& path, std::intptr_t& handle);
+// Cuts the open file at `size` bytes.
+int truncate(std::intptr_t handle, std::uint64_t size);
 
 #ifndef _WIN32
 // A text of the C library in the locale's encoding `codeset`, as UTF-8.

@@ -1,12 +1,18 @@
-// The atomic writer's temporaries: their names, which say the file each replaces, the sweep
-// after a save, and the keeping of those that a crash stranded without their file.
+// The atomic writer's files beside its target: the names of its temporaries and backups, which
+// say the file each stands for, the sweep after a save, the in-place write of a file with more
+// than one name, and what a run does with what a crash left.
 
 #include "platform/temporaries.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
+#include <utility>
 #include <vector>
 
+#include "platform/fault.h"
+
+#include "platform/errors.h"
 #include "platform/lookup.h"
 #include "platform/message.h"
 #include "platform/os.h"
@@ -18,7 +24,9 @@ namespace {
 
 constexpr std::string_view kTempPrefix = ".vsm-";
 constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kBackupSuffix = ".bak";
 constexpr std::size_t kTagSize = 16;
+constexpr std::size_t kCopyBuffer = 1u << 20;
 
 // A name too long to be carried whole is carried as this, which the sweep compares with the
 // names the folder lists.
@@ -66,24 +74,25 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, length);
 }
 
-std::string temporary_for(const std::string& target, std::string_view tag) {
+std::string temporary_for(const std::string& target, std::string_view tag,
+                          std::string_view suffix) {
   const std::string dir = directory_of(target);
   const std::string head =
       dir + std::string(kTempPrefix) + std::to_string(os::process_id()) + "-" + std::string(tag);
-  const std::string named = head + "-" + target.substr(dir.size()) + std::string(kTempSuffix);
+  const std::string named = head + "-" + target.substr(dir.size()) + std::string(suffix);
   if (os::check_path(named) == 0) return named;
-  return head + "-" + hash_of(target.substr(dir.size())) + std::string(kTempSuffix);
+  return head + "-" + hash_of(target.substr(dir.size())) + std::string(suffix);
 }
 
-std::optional<std::string> target_of_temporary(std::string_view name) {
-  if (name.size() <= kTempPrefix.size() + kTempSuffix.size() || !name.starts_with(kTempPrefix) ||
-      !name.ends_with(kTempSuffix)) {
+std::optional<std::string> target_of_temporary(std::string_view name, std::string_view suffix) {
+  if (name.size() <= kTempPrefix.size() + suffix.size() || !name.starts_with(kTempPrefix) ||
+      !name.ends_with(suffix)) {
     return std::nullopt;
   }
   const std::string_view tag = tag_of(name);
   const std::size_t rest = static_cast<std::size_t>(tag.data() - name.data()) + tag.size();
-  if (tag.size() != kTagSize || rest + kTempSuffix.size() > name.size()) return std::string();
-  const std::string_view after = name.substr(rest, name.size() - rest - kTempSuffix.size());
+  if (tag.size() != kTagSize || rest + suffix.size() > name.size()) return std::string();
+  const std::string_view after = name.substr(rest, name.size() - rest - suffix.size());
   if (after.size() < 2 || after.front() != '-') return std::string();
   return std::string(after.substr(1));
 }
@@ -123,6 +132,113 @@ int keep_stranded(const std::string& target) {
                 jp(u8"」に戻して下さい。"));
   }
   return 0;
+}
+
+namespace {
+
+// The names in `target`'s folder that `suffix` and the name say are of `target`.
+std::vector<std::string> files_of(const std::string& target, std::string_view suffix) {
+  const std::string dir = directory_of(target);
+  const std::string name = target.substr(dir.size());
+  const std::string hashed = hash_of(name);
+  std::vector<std::string> found;
+  os::for_each_entry(dir, [&](const std::string& each) {
+    const auto of = target_of_temporary(each, suffix);
+    if (of && (*of == name || *of == hashed)) found.push_back(each);
+  });
+  return found;
+}
+
+// Copies what `from` holds into the open file `to`; 0, or why not. `size` gets its length.
+int copy_bytes(const std::string& from, std::intptr_t to, std::uint64_t& size) {
+  int e = 0;
+  std::FILE* in = os::open_for_reading(from, e);
+  if (in == nullptr) return e;
+  std::vector<char> buffer(kCopyBuffer);
+  size = 0;
+  while (e == 0) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (got == 0) {
+      if (std::ferror(in) != 0) e = kErrors.io;
+      break;
+    }
+    for (std::string_view rest(buffer.data(), got); !rest.empty() && e == 0;) {
+      std::size_t written = 0;
+      e = attempt(fault::Call::write, [&] { return os::write_some(to, rest, written); });
+      if (e == 0 && written == 0) e = kErrors.disk_full;
+      rest.remove_prefix(written);
+    }
+    size += got;
+  }
+  std::fclose(in);
+  return e;
+}
+
+}  // namespace
+
+int write_in_place(const std::string& from, const std::string& to) {
+  std::intptr_t out = -1;
+  int e = os::open_in_place(to, out);
+  if (e != 0) return e;
+  std::uint64_t size = 0;
+  e = copy_bytes(from, out, size);
+  if (e == 0) e = os::truncate(out, size);
+  if (e == 0) e = attempt(fault::Call::sync, [&] { return os::sync(out); });
+  const int closed = os::close(out);
+  return e != 0 ? e : closed;
+}
+
+int make_backup(const std::string& target, std::string& backup, std::intptr_t& hold) {
+  std::random_device rd;
+  char tag[17];
+  std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
+  // Made as a temporary of the target, so that a copy cut short is swept as any other; only
+  // once whole and on disk does it take the backup's name.
+  const std::string copy = temporary_for(target, tag);
+  std::intptr_t handle = -1;
+  int e = attempt(fault::Call::create, [&] { return os::create_exclusive(copy, handle, hold); });
+  if (e != 0) return e;
+  std::uint64_t size = 0;
+  e = copy_bytes(target, handle, size);
+  if (e == 0) e = attempt(fault::Call::sync, [&] { return os::sync(handle); });
+  const int closed = os::close(handle);
+  if (e == 0) e = attempt(fault::Call::close, [&] { return closed; });
+  const std::string named = temporary_for(target, tag, kBackupSuffix);
+  if (e == 0) e = attempt(fault::Call::rename, [&] { return os::replace(hold, copy, named); });
+  if (e == 0) {
+    e = attempt(fault::Call::sync_dir,
+                [&] { return os::sync_directory(hold, directory_of(target)); });
+    if (e != 0) os::remove_file(named);
+  }
+  if (e != 0) {
+    os::release(std::exchange(hold, -1));
+    os::remove_file(copy);
+    return e;
+  }
+  backup = named;
+  return 0;
+}
+
+void restore_backups(const std::string& target) {
+  const std::string dir = directory_of(target);
+  for (const std::string& name : files_of(target, kBackupSuffix)) {
+    std::intptr_t hold = -1;
+    if (os::take_hold(dir + name, hold) != 0) continue;  // its writer is still at it
+    // A target whose name went too gets the backup's as a whole.
+    const int e = os::name_exists(target) ? write_in_place(dir + name, target)
+                                          : os::replace(hold, dir + name, target);
+    os::release(hold);
+    if (e == 0) {
+      os::remove_file(dir + name);
+      message_box(
+          jp(u8"「") + target +
+          jp(u8"」への前回の書き込みが途中で止まったため、\n書き込む前の内容に戻しました。"));
+    } else {
+      message_box(jp(u8"「") + target +
+                  jp(u8"」への前回の書き込みが途中で止まりました。\n書き込む前の内容は「") + dir +
+                  name + jp(u8"」に残っています。"));
+    }
+  }
 }
 
 }  // namespace platform::detail

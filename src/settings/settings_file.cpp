@@ -238,6 +238,7 @@ void save_settings() { write_settings_file(); }
 
 void load_settings() {
   if (ini_path.empty()) return;  // told at start-up
+  platform::recover_cut_write(ini_path);
   if (!platform::file_exists(ini_path) && !write_settings_file()) return;
   platform::LineReader in(ini_path);
   if (in.error() != 0) {

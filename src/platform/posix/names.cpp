@@ -104,4 +104,24 @@ int take_hold(const std::string& path, std::intptr_t& hold) {
   return 0;
 }
 
+unsigned link_count(const std::string& path) {
+  auto n = native(path);
+  struct stat st {};
+  if (!n || ::lstat(n->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<unsigned>(st.st_nlink);
+}
+
+int open_in_place(const std::string& path, std::intptr_t& handle) {
+  auto n = native(path);
+  if (!n) return EILSEQ;
+  const int fd = ::open(n->c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  handle = fd;
+  return 0;
+}
+
+int truncate(std::intptr_t handle, std::uint64_t size) {
+  return ::ftruncate(static_cast<int>(handle), static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
 }  // namespace platform::os

@@ -121,4 +121,35 @@ int take_hold(const std::string& path, std::intptr_t& hold) {
   return 0;
 }
 
+unsigned link_count(const std::string& path) {
+  auto w = wide_path(path);
+  if (!w || !is_regular(*w)) return 0;
+  HANDLE h = ::CreateFileW(w->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool got = ::GetFileInformationByHandle(h, &info);
+  ::CloseHandle(h);
+  return got ? static_cast<unsigned>(info.nNumberOfLinks) : 0;
+}
+
+int open_in_place(const std::string& path, std::intptr_t& handle) {
+  auto w = wide_path(path);
+  if (!w) return ERROR_NO_UNICODE_TRANSLATION;
+  HANDLE h = ::CreateFileW(w->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+  handle = reinterpret_cast<std::intptr_t>(h);
+  return 0;
+}
+
+int truncate(std::intptr_t handle, std::uint64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  return ::SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), FileEndOfFileInfo, &end,
+                                      sizeof end)
+             ? 0
+             : static_cast<int>(::GetLastError());
+}
+
 }  // namespace platform::os
