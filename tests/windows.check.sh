@@ -424,6 +424,41 @@ check "  ... the settings file rewritten" contains "$prog4/TALVENKO.INI" "NEWSDA
 check "  ... and still hidden" hidden 'C:\PROG4\TALVENKO.INI'
 check "  ... no temporaries" no_temporaries "$prog4" "$nift4"
 
+echo "--- links at the names, and a script with a second name"
+# Wine shows a Unix link to a file as a plain file, and to a folder as a folder with the reparse
+# bit; the open file's final path tells where a link leads. A link to nothing it shows as
+# nothing at all, so that case is Linux's alone.
+prog5="$drive_c/PROG5"
+nift5="$drive_c/NIFT5"
+synced5="$drive_c/SYNCED5"
+mkdir -p "$prog5" "$nift5" "$synced5/folder"
+: >"$nift5/nifterm.exe"
+printf 'NIFTERM = C:\\NIFT5\\\r\n' >"$synced5/TALVENKO.INI"
+printf 'an earlier script\r\n' >"$synced5/osterlin.lsc"
+ln -s "$synced5/TALVENKO.INI" "$prog5/TALVENKO.INI"
+ln -s ../SYNCED5/osterlin.lsc "$nift5/osterlin.lsc"
+check "scriptgen C:\\PROG5 through linked files" wine "$scriptgen_exe" 'C:\PROG5'
+check "  ... the settings file's link stays a link" test -L "$prog5/TALVENKO.INI"
+check "  ... its target rewritten" contains "$synced5/TALVENKO.INI" "SCRIPTNAME = osterlin"
+check "  ... the script's link stays a link" test -L "$nift5/osterlin.lsc"
+check "  ... its target is the script" same_bytes "$synced5/osterlin.lsc" "$(linux_script "" osterlin.lsc)"
+check "  ... no temporaries" no_temporaries "$prog5" "$nift5" "$synced5"
+rm "$nift5/osterlin.lsc"
+ln -s ../SYNCED5/folder "$nift5/osterlin.lsc"
+rc=0
+wine "$scriptgen_exe" 'C:\PROG5' 2>"$work/link-folder.err" || rc=$?
+check "a script linked to a folder fails the run" test "$rc" = 1
+check "  ... saying the link leads to a folder" contains "$work/link-folder.err" "リンク先がフォルダです"
+check "  ... the link and the folder as they were" \
+  test -L "$nift5/osterlin.lsc" -a -z "$(ls -A "$synced5/folder")"
+rm "$nift5/osterlin.lsc"
+printf 'an earlier script\r\n' >"$nift5/osterlin.lsc"
+ln "$nift5/osterlin.lsc" "$synced5/second.lsc"
+check "scriptgen C:\\PROG5 over a script with a second name" wine "$scriptgen_exe" 'C:\PROG5'
+check "  ... the second name sees the new script" same_bytes "$synced5/second.lsc" "$nift5/osterlin.lsc"
+check "  ... which is the script" same_bytes "$nift5/osterlin.lsc" "$(linux_script "" osterlin.lsc)"
+check "  ... no temporaries" no_temporaries "$prog5" "$nift5" "$synced5"
+
 echo "--- a replaced file gives nobody else the right to write it"
 # Wine keeps no access lists: it makes one up from the Unix mode, and a list set back would
 # come out wider (0644 as 0775). The replaced file must not become writable by others.

@@ -401,7 +401,8 @@ TEST_F(FileGuarantees, EveryNameOfAFileWithTwoSeesTheNewBytesOrTheOld) {
     const std::string fresh = test::read_file(file);
     EXPECT_NE(fresh, old);
     EXPECT_EQ(test::read_file(other), fresh);
-    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    // MinGW's hard_link_count says 1 whatever the file has.
+    EXPECT_TRUE(test::kWindows || fs::hard_link_count(file) == 2u);
     const auto names = names_in(file.parent_path());
     EXPECT_TRUE(std::none_of(names.begin(), names.end(),
                              [](const std::string& n) { return n.rfind(".vsm-", 0) == 0; }));
