@@ -58,6 +58,19 @@ bool target_present(const std::string& dir, const std::string& target,
   return false;
 }
 
+// The names in `target`'s folder that `suffix` and the name say are of `target`.
+std::vector<std::string> files_of(const std::string& target, std::string_view suffix) {
+  const std::string dir = directory_of(target);
+  const std::string name = target.substr(dir.size());
+  const std::string hashed = hash_of(name);
+  std::vector<std::string> found;
+  os::for_each_entry(dir, [&](const std::string& each) {
+    const auto of = target_of_temporary(each, suffix);
+    if (of && (*of == name || *of == hashed)) found.push_back(each);
+  });
+  return found;
+}
+
 }  // namespace
 
 std::string directory_of(const std::string& path) {
@@ -101,7 +114,7 @@ void remove_stale_temporaries(const std::string& dir) {
   std::vector<std::string> listed;
   os::for_each_entry(dir, [&](const std::string& name) { listed.push_back(name); });
   for (const std::string& name : listed) {
-    const auto target = target_of_temporary(name);
+    const auto target = target_of_temporary(name, kTempSuffix);
     // Whether one is still being written is the system's to say (its writer holds it), not its
     // process id's: ids are reused, and a later run may get the id of the one that died.
     if (target && target_present(dir, *target, listed)) os::remove_unless_held(dir + name);
@@ -112,12 +125,7 @@ int keep_stranded(const std::string& target) {
   if (os::name_exists(target)) return 0;
   const std::string dir = directory_of(target);
   const std::string name = target.substr(dir.size());
-  const std::string hashed = hash_of(name);
-  std::vector<std::string> stranded;
-  os::for_each_entry(dir, [&](const std::string& each) {
-    const auto of = target_of_temporary(each);
-    if (of && (*of == name || *of == hashed)) stranded.push_back(each);
-  });
+  const std::vector<std::string> stranded = files_of(target, kTempSuffix);
   for (const std::string& temp : stranded) {
     std::intptr_t hold = -1;
     if (os::take_hold(dir + temp, hold) != 0) continue;  // its writer is still at it
@@ -135,19 +143,6 @@ int keep_stranded(const std::string& target) {
 }
 
 namespace {
-
-// The names in `target`'s folder that `suffix` and the name say are of `target`.
-std::vector<std::string> files_of(const std::string& target, std::string_view suffix) {
-  const std::string dir = directory_of(target);
-  const std::string name = target.substr(dir.size());
-  const std::string hashed = hash_of(name);
-  std::vector<std::string> found;
-  os::for_each_entry(dir, [&](const std::string& each) {
-    const auto of = target_of_temporary(each, suffix);
-    if (of && (*of == name || *of == hashed)) found.push_back(each);
-  });
-  return found;
-}
 
 // Copies what `from` holds into the open file `to`; 0, or why not. `size` gets its length.
 int copy_bytes(const std::string& from, std::intptr_t to, std::uint64_t& size) {
@@ -194,7 +189,7 @@ int make_backup(const std::string& target, std::string& backup, std::intptr_t& h
   std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
   // Made as a temporary of the target, so that a copy cut short is swept as any other; only
   // once whole and on disk does it take the backup's name.
-  const std::string copy = temporary_for(target, tag);
+  const std::string copy = temporary_for(target, tag, kTempSuffix);
   std::intptr_t handle = -1;
   int e = attempt(fault::Call::create, [&] { return os::create_exclusive(copy, handle, hold); });
   if (e != 0) return e;
