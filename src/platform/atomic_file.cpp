@@ -177,8 +177,8 @@ bool AtomicFile::commit_in_place() {
       backup.clear();
     }
   }
-  if (backup_hold != -1) os::release(backup_hold);
-  if (!backup.empty()) os::remove_file(backup);
+  // Removed before it is let go: once let go, another run would take it for one a crash left.
+  if (!backup.empty()) os::remove_held(backup_hold, backup);
   if (e != 0) {
     fail(e);
     return false;

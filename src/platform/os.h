@@ -89,6 +89,8 @@ void for_each_entry(const std::string& dir, const std::function<void(const std::
 // Holds the file at `path` as its writer would, unless a writer still holds it: 0 and the hold
 // (for replace() and release()), or why not.
 int take_hold(const std::string& path, std::intptr_t& hold);
+// Removes the held file at `path`, then lets go of the hold.
+void remove_held(std::intptr_t hold, const std::string& path);
 // How many names the regular file at `path` has (hard links), or 0 where none is there.
 unsigned link_count(const std::string& path);
 // The existing file at `path` opened for writing in place, nothing cut.

@@ -219,12 +219,17 @@ void restore_backups(const std::string& target) {
   for (const std::string& name : files_of(target, kBackupSuffix)) {
     std::intptr_t hold = -1;
     if (os::take_hold(dir + name, hold) != 0) continue;  // its writer is still at it
-    // A target whose name went too gets the backup's as a whole.
-    const int e = os::name_exists(target) ? write_in_place(dir + name, target)
-                                          : os::replace(hold, dir + name, target);
-    os::release(hold);
+    // A target whose name went too gets the backup's as a whole. Removed before it is let go, so
+    // that no other run puts it back over a newer write in between.
+    const bool in_place = os::name_exists(target);
+    const int e =
+        in_place ? write_in_place(dir + name, target) : os::replace(hold, dir + name, target);
+    if (e == 0 && in_place) {
+      os::remove_held(hold, dir + name);
+    } else {
+      os::release(hold);
+    }
     if (e == 0) {
-      os::remove_file(dir + name);
       message_box(
           jp(u8"「") + target +
           jp(u8"」への前回の書き込みが途中で止まったため、\n書き込む前の内容に戻しました。"));

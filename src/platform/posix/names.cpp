@@ -104,6 +104,11 @@ int take_hold(const std::string& path, std::intptr_t& hold) {
   return 0;
 }
 
+void remove_held(std::intptr_t hold, const std::string& path) {
+  if (auto n = native(path)) ::unlink(n->c_str());
+  ::close(static_cast<int>(hold));
+}
+
 unsigned link_count(const std::string& path) {
   auto n = native(path);
   struct stat st {};

@@ -121,6 +121,19 @@ int take_hold(const std::string& path, std::intptr_t& hold) {
   return 0;
 }
 
+// The hold shares no deletion, so the file goes through the hold itself; under the name, should
+// the system refuse that.
+void remove_held(std::intptr_t hold, const std::string& path) {
+  const HANDLE h = reinterpret_cast<HANDLE>(hold);
+  FILE_DISPOSITION_INFO gone{};
+  gone.DeleteFile = TRUE;
+  const bool marked = ::SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone);
+  ::CloseHandle(h);
+  if (!marked) {
+    if (auto w = wide_path(path)) ::DeleteFileW(w->c_str());
+  }
+}
+
 unsigned link_count(const std::string& path) {
   auto w = wide_path(path);
   if (!w || !is_regular(*w)) return 0;
