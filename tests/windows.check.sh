@@ -459,6 +459,41 @@ check "  ... of mode 600 ($(mode_of "$prog5/osterlin.lsc"))" \
 check "  ... and the settings file, written anew, too ($(mode_of "$prog5/TALVENKO.INI"))" \
   test "$(mode_of "$prog5/TALVENKO.INI")" = 600
 
+echo "--- links at the names, and a script with a second name"
+# Wine shows a Unix link to a file as a plain file, and to a folder as a folder with the reparse
+# bit; the open file's final path tells where a link leads. A link to nothing it shows as
+# nothing at all, so that case is Linux's alone.
+prog8="$drive_c/PROG8"
+nift8="$drive_c/NIFT8"
+synced8="$drive_c/SYNCED8"
+mkdir -p "$prog8" "$nift8" "$synced8/folder"
+: >"$nift8/nifterm.exe"
+printf 'NIFTERM = C:\\NIFT8\\\r\n' >"$synced8/TALVENKO.INI"
+printf 'an earlier script\r\n' >"$synced8/osterlin.lsc"
+ln -s "$synced8/TALVENKO.INI" "$prog8/TALVENKO.INI"
+ln -s ../SYNCED8/osterlin.lsc "$nift8/osterlin.lsc"
+check "scriptgen C:\\PROG8 through linked files" wine "$scriptgen_exe" 'C:\PROG8'
+check "  ... the settings file's link stays a link" test -L "$prog8/TALVENKO.INI"
+check "  ... its target rewritten" contains "$synced8/TALVENKO.INI" "SCRIPTNAME = osterlin"
+check "  ... the script's link stays a link" test -L "$nift8/osterlin.lsc"
+check "  ... its target is the script" same_bytes "$synced8/osterlin.lsc" "$(linux_script "" osterlin.lsc)"
+check "  ... no temporaries" no_temporaries "$prog8" "$nift8" "$synced8"
+rm "$nift8/osterlin.lsc"
+ln -s ../SYNCED8/folder "$nift8/osterlin.lsc"
+rc=0
+wine "$scriptgen_exe" 'C:\PROG8' 2>"$work/link-folder.err" || rc=$?
+check "a script linked to a folder fails the run" test "$rc" = 1
+check "  ... saying the link leads to a folder" contains "$work/link-folder.err" "リンク先がフォルダです"
+check "  ... the link and the folder as they were" \
+  test -L "$nift8/osterlin.lsc" -a -z "$(ls -A "$synced8/folder")"
+rm "$nift8/osterlin.lsc"
+printf 'an earlier script\r\n' >"$nift8/osterlin.lsc"
+ln "$nift8/osterlin.lsc" "$synced8/second.lsc"
+check "scriptgen C:\\PROG8 over a script with a second name" wine "$scriptgen_exe" 'C:\PROG8'
+check "  ... the second name sees the new script" same_bytes "$synced8/second.lsc" "$nift8/osterlin.lsc"
+check "  ... which is the script" same_bytes "$nift8/osterlin.lsc" "$(linux_script "" osterlin.lsc)"
+check "  ... no temporaries" no_temporaries "$prog8" "$nift8" "$synced8"
+
 echo "--- a replaced file gives nobody else the right to write it"
 # Wine keeps no access lists: it makes one up from the Unix mode, and a list set back would
 # come out wider (0644 as 0775). The replaced file must not become writable by others.

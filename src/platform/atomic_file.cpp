@@ -8,54 +8,21 @@
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/fault.h"
-#include "platform/lookup.h"
+#include "platform/message.h"
 #include "platform/os.h"
+#include "platform/temporaries.h"
 #include "platform/text.h"
 
 namespace platform {
 
+using detail::attempt;
+using detail::directory_of;
+
 namespace {
 
 constexpr std::size_t kWriteBuffer = 1u << 20;
-constexpr std::string_view kTempPrefix = ".vsm-";
-constexpr std::string_view kTempSuffix = ".tmp";
 constexpr int kReplaceTries = 5;
 constexpr int kReplacePauseMs = 10;
-
-// The directory part of a CP932 path with its last separator, or empty for the current
-// directory. The scan goes by characters: a second byte with the backslash's code is no
-// separator.
-std::string directory_of(const std::string& path) {
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (is_lead_byte(c)) {
-      ++i;
-    } else if (c == kDirSeparator || c == '/' || (kDirSeparator == '\\' && c == ':' && i == 1)) {
-      length = i + 1;
-    }
-  }
-  return path.substr(0, length);
-}
-
-// A primitive call through the fault seam: what the seam gives, or what the system says.
-template <class Op>
-int attempt(fault::Call call, Op&& op) {
-  const int injected = detail::injected(call);
-  return injected != 0 ? injected : op();
-}
-
-// Removes the temporaries that killed runs of this program left in `dir`. Whether one is still
-// being written is the system's to say (its writer holds it), not its process id's: ids are
-// reused, and a later run may get the id of the one that died.
-void remove_stale_temps(const std::string& dir) {
-  os::for_each_name(dir, [&](std::string_view name) {
-    if (name.size() > kTempPrefix.size() + kTempSuffix.size() && name.starts_with(kTempPrefix) &&
-        name.ends_with(kTempSuffix)) {
-      os::remove_unless_held(dir + std::string(name));
-    }
-  });
-}
 
 }  // namespace
 
@@ -64,19 +31,29 @@ AtomicFile::AtomicFile(const std::string& path) : target_(path) {
     fail(kErrors.is_directory);
     return;
   }
+  // A link at the name is written through, so that it stays a link: the file it leads to is
+  // replaced, in that file's own folder.
+  if (const int e = os::resolve_links(path, target_); e != 0) {
+    fail(e);
+    return;
+  }
   // Refused before anything is written: a name the system cannot take, or a target that must
   // not be replaced, would otherwise be found out only at the rename.
   if (int e = os::check_path(target_); e != 0 || (e = os::refusal(target_)) != 0) {
     fail(e);
     return;
   }
-  const std::string prefix =
-      directory_of(target_) + std::string(kTempPrefix) + std::to_string(os::process_id()) + "-";
+  detail::restore_backups(target_);
+  if (const int e = detail::keep_stranded(target_); e != 0) {
+    fail(e);
+    return;
+  }
+  in_place_ = os::link_count(target_) > 1;
   std::random_device rd;
   for (int tries = 0; tries < 16; ++tries) {
     char tag[17];
     std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
-    const std::string temp = prefix + tag + std::string(kTempSuffix);
+    const std::string temp = detail::temporary_for(target_, tag);
     const int e =
         attempt(fault::Call::create, [&] { return os::create_exclusive(temp, handle_, hold_); });
     if (e == 0) {
@@ -156,6 +133,7 @@ bool AtomicFile::commit() {
   const int closed = os::close(handle);
   e = attempt(fault::Call::close, [&] { return closed; });
   if (e == 0) e = os::refusal(target_);
+  if (e == 0 && in_place_) return commit_in_place();
   // Another process may hold the target briefly (a virus scanner, an indexer, an editor's
   // preview): a few more tries, 10 + 20 + 30 + 40 ms apart, before the failure is told.
   for (int tries = 1; e == 0; ++tries) {
@@ -177,8 +155,46 @@ bool AtomicFile::commit() {
   const std::string dir = directory_of(target_);
   sync_error_ = attempt(fault::Call::sync_dir, [&] { return os::sync_directory(hold_, dir); });
   release_hold();
-  remove_stale_temps(dir);
+  detail::remove_stale_temporaries(dir);
   return true;
+}
+
+// A rename would give only this name the new bytes, the other names keeping the old file: they
+// are written in place instead, as vim's backupcopy=auto does, after a durable copy of the old
+// bytes. A cut write leaves that copy for the next run to put back (restore_backups).
+bool AtomicFile::commit_in_place() {
+  std::string backup;
+  std::intptr_t backup_hold = -1;
+  int e = detail::make_backup(target_, backup, backup_hold);
+  if (e == 0) {
+    e = detail::write_in_place(temp_, target_);
+    if (e != 0 && detail::write_in_place(backup, target_) != 0) {
+      // The old bytes are still whole in the backup, which stays, held by nobody, for the next
+      // run to put back.
+      os::release(std::exchange(backup_hold, -1));
+      message_box(jp(u8"「") + target_ + jp(u8"」を元に戻せませんでした。\n書き込む前の内容は「") +
+                  backup + jp(u8"」に残っています。"));
+      backup.clear();
+    }
+  }
+  // Removed before it is let go: once let go, another run would take it for one a crash left.
+  if (!backup.empty()) os::remove_held(backup_hold, backup);
+  if (e != 0) {
+    fail(e);
+    return false;
+  }
+  release_hold();  // the temporary has done its part
+  os::remove_file(std::exchange(temp_, std::string()));
+  committed_ = true;
+  detail::remove_stale_temporaries(directory_of(target_));
+  return true;
+}
+
+void recover_cut_write(const std::string& path) {
+  std::string target;
+  if (os::resolve_links(path, target) != 0) return;
+  detail::restore_backups(target);
+  (void)detail::keep_stranded(target);
 }
 
 void AtomicFile::release_hold() {

@@ -12,7 +12,9 @@ namespace platform {
 // directory, which is flushed to disk and then renamed over the target. Until commit()
 // succeeds the old file is untouched; a writer destroyed without commit removes its temporary.
 // A target the user may not write is refused. A replaced file keeps its permissions; new files
-// are readable and writable by the owner only.
+// are readable and writable by the owner only. A link at the name is written through; a file
+// with more than one name is written in place after a durable backup, so that every name sees
+// the new bytes.
 class AtomicFile final {
  public:
   explicit AtomicFile(const std::string& path);
@@ -38,6 +40,7 @@ class AtomicFile final {
   void write_through(std::string_view bytes);
   void fail(int error_code);
   void release_hold();
+  bool commit_in_place();
 
   std::string target_;
   std::string temp_;
@@ -47,6 +50,11 @@ class AtomicFile final {
   int error_ = 0;
   int sync_error_ = 0;
   bool committed_ = false;
+  bool in_place_ = false;  // the target has other names, which must see the new bytes
 };
+
+// Before `path` is read: what a write of it cut short by a crash left beside it is put back, or
+// kept under a name of its own, and told.
+void recover_cut_write(const std::string& path);
 
 }  // namespace platform

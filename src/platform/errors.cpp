@@ -47,6 +47,14 @@ const char8_t* reason_words(os::Reason reason, Access access) {
       return u8"ファイルが大きすぎます";
     case R::mount_point:
       return u8"別の場所がマウントされているため、置き換えられません";
+    case R::foreign_link:
+      return u8"ほかのユーザーが作ったリンクです。リンク先には書き込みません";
+    case R::dangling_link:
+      return u8"リンク先のファイルがありません";
+    case R::link_to_folder:
+      return u8"リンク先がフォルダです";
+    case R::link_loop:
+      return u8"リンクが多すぎるか、循環しています";
     case R::unknown:
       break;
   }

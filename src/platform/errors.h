@@ -20,11 +20,14 @@ struct ErrorCodes {
   int read_only_file;  // the file itself is marked read-only
   int cancelled;
   int exists;
-  int name_too_long;  // a file name longer than the system allows, or a path too long
-  int other_file;     // a name that the system resolves to another file (a Windows short name)
-  int in_use;         // another process holds the file
-  int not_regular;    // a device, a pipe or a socket stands at the file's name
-  int too_large;      // a file to read that is larger than the program takes
+  int name_too_long;   // a file name longer than the system allows, or a path too long
+  int other_file;      // a name that the system resolves to another file (a Windows short name)
+  int in_use;          // another process holds the file
+  int not_regular;     // a device, a pipe or a socket stands at the file's name
+  int too_large;       // a file to read that is larger than the program takes
+  int foreign_link;    // a link at the name that another user made
+  int dangling_link;   // a link at the name that leads nowhere
+  int link_to_folder;  // a link at the name that leads to a folder
 };
 extern const ErrorCodes kErrors;
 

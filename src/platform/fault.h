@@ -29,6 +29,13 @@ void record(std::vector<Call>* calls);
 namespace detail {
 // 0, or the error that the fault seam gives this call.
 int injected(fault::Call call);
+
+// A primitive call through the fault seam: what the seam gives, or what the system says.
+template <class Op>
+int attempt(fault::Call call, Op&& op) {
+  const int planted = injected(call);
+  return planted != 0 ? planted : op();
+}
 }  // namespace detail
 
 }  // namespace platform

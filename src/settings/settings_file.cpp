@@ -293,6 +293,7 @@ std::vector<SettingsLineNotTaken> settings_lines_not_taken() {
 void load_settings() {
   kept_lines.clear();
   if (ini_path.empty()) return;  // told at start-up
+  platform::recover_cut_write(ini_path);
   if (!platform::file_exists(ini_path) && !write_settings_file()) return;
   platform::LineReader in(ini_path);
   if (in.error() != 0) {

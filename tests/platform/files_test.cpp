@@ -14,6 +14,7 @@
 #include "platform/atomic_file.h"
 #include "platform/errors.h"
 #include "platform/lookup.h"
+#include "platform/temporaries.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "test_support.h"
@@ -217,18 +218,38 @@ TEST(AtomicFile, FailureToCreateIsReported) {
   EXPECT_EQ(out.error(), platform::kErrors.not_found);
 }
 
-TEST(AtomicFile, StaleTemporariesOfDeadRunsAreRemoved) {
+// A killed run's temporary goes once its target is there again; while the target's name is
+// missing it may be the only copy of the file, and one that names no target may be it too.
+TEST(AtomicFile, StaleTemporariesGoOnlyWhenTheirTargetIsThere) {
   test::TempDir dir;
+  const std::string long_name = std::string(230, 'n') + ".txt";  // too long to be carried whole
+  test::write_file(dir.path() / "there.txt", "there");
+  test::write_file(dir.path() / long_name, "there");
   // pid 2^22+1 is above Linux's largest pid, so no process has it.
-  const fs::path stale = dir.path() / ".vsm-4194305-0123456789abcdef.tmp";
-  const fs::path other = dir.path() / "unrelated.tmp";
-  test::write_file(stale, "half");
-  test::write_file(other, "mine");
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {".vsm-4194305-0123456789abcdef-there.txt.tmp", true},
+      {".vsm-4194305-0123456789abcdef-missing.txt.tmp", false},
+      {".vsm-4194305-0123456789abcdef.tmp", false},  // an earlier version's: no target named
+      {fs::path(platform::detail::temporary_for(dir.dir() + long_name, "1111111111111111"))
+           .filename()
+           .string(),
+       true},
+      {fs::path(platform::detail::temporary_for(dir.dir() + std::string(231, 'm') + ".txt",
+                                                "2222222222222222"))
+           .filename()
+           .string(),
+       false},
+      {"unrelated.tmp", false},
+  };
+  for (const auto& c : cases) test::write_file(dir.path() / c.name, "half");
   platform::AtomicFile out(dir.dir() + "t.txt");
   out.write("x");
   ASSERT_TRUE(out.commit());
-  EXPECT_FALSE(fs::exists(stale));
-  EXPECT_TRUE(fs::exists(other));
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir.path() / c.name), !c.removed) << c.name;
+  EXPECT_EQ(cases[3].name.find('n'), std::string::npos) << "the long name is hashed";
 }
 
 // The writer's own hold, not a test's stand-in for it: another writer's sweep in the same

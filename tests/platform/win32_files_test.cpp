@@ -354,9 +354,11 @@ TEST(Temporaries, OnlyAHeldOneSurvivesASaveAndItGoesOnceLetGo) {
   // carry the id of the run that sweeps: only whether someone holds it may count.
   test::TempDir dir;
   const std::string id = std::to_string(::GetCurrentProcessId());
-  const std::string killed = ".vsm-" + id + "-0123456789abcdef.tmp";
-  const std::string scanned = ".vsm-" + id + "-1111111111111111.tmp";
-  const std::string writing = ".vsm-" + id + "-2222222222222222.tmp";
+  const std::string killed = ".vsm-" + id + "-0123456789abcdef-TALVENKO.INI.tmp";
+  const std::string scanned = ".vsm-" + id + "-1111111111111111-TALVENKO.INI.tmp";
+  const std::string writing = ".vsm-" + id + "-2222222222222222-osterlin.lsc.tmp";
+  // Their target is there, so that none of them may be its last copy.
+  test::write_file(dir.path() / "TALVENKO.INI", "earlier\r\n");
   // A killed run's, with the ID and password in it, held by nobody.
   test::write_file(dir.path() / killed, "AB123456 secret");
   // Held open by another program, without delete sharing.
