@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "qt/convert.h"
 #include "qt/edit_box.h"
 #include "qt/widgets.h"
+#include "window/colours.h"
 #include "window/controls.h"
 #include "window/font_fit.h"
 #include "window/path_label.h"
@@ -21,6 +23,40 @@ namespace ui::qt {
 namespace {
 
 QColor to_qcolor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+// The whole palette of a window on the table's ground: a ground alone would leave a dark
+// desktop's light text on it.
+QPalette table_palette(Rgb ground) {
+  const TableLook& look = kTableLook;
+  QPalette p;
+  const std::pair<QPalette::ColorRole, Rgb> roles[] = {
+      {QPalette::Window, ground},
+      {QPalette::WindowText, look.text},
+      {QPalette::Base, look.box},
+      {QPalette::AlternateBase, look.button},
+      {QPalette::Text, look.text},
+      {QPalette::PlaceholderText, look.grey_text},
+      {QPalette::Button, look.button},
+      {QPalette::ButtonText, look.button_text},
+      {QPalette::BrightText, look.light},
+      {QPalette::Light, look.light},
+      {QPalette::Midlight, look.midlight},
+      {QPalette::Mid, look.mid},
+      {QPalette::Dark, look.dark},
+      {QPalette::Shadow, look.shadow},
+      {QPalette::Highlight, look.highlight},
+      {QPalette::HighlightedText, look.highlighted_text},
+      {QPalette::ToolTipBase, look.box},
+      {QPalette::ToolTipText, look.text},
+      {QPalette::Link, look.highlight},
+      {QPalette::LinkVisited, look.highlight},
+  };
+  for (const auto& [role, colour] : roles) p.setColor(role, to_qcolor(colour));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    p.setColor(QPalette::Disabled, role, to_qcolor(look.grey_text));
+  }
+  return p;
+}
 
 void set_background(QWidget* w, Rgb colour) {
   QPalette p = w->palette();
@@ -165,7 +201,10 @@ void build_form(const FormDef& form, QWidget* window) {
   } else {
     window->setFixedSize(client);
   }
-  if (form.back) set_background(window, *form.back);
+  if (const auto ground = shown_ground(form, nullptr, Colours::table)) {
+    window->setPalette(table_palette(*ground));
+    window->setAutoFillBackground(true);
+  }
   if (form.font != nullptr) window->setFont(font_for(form.font, form.font_size));
 
   std::map<std::string, QWidget*> containers;
@@ -179,8 +218,8 @@ void build_form(const FormDef& form, QWidget* window) {
     w->setProperty("tabIndex", c.tab_index);
     if (c.font != nullptr) w->setFont(font_for(c.font, c.font_size));
     fit_font(form, c, w);
-    if (c.fore) set_foreground(w, *c.fore);
-    if (c.back) set_background(w, *c.back);
+    if (const auto fore = shown_text(c, Colours::table)) set_foreground(w, *fore);
+    if (c.back) set_background(w, *shown_ground(form, &c, Colours::table));
     if (c.disabled) w->setEnabled(false);
     if (!c.visible) w->setVisible(false);
     w->setAccessibleName(accessible_name(form, c));

@@ -89,6 +89,10 @@ class Frame final : public QWidget {
  public:
   Frame(const QString& title, QWidget* parent);
   QString title() const { return title_; }
+  void set_title(const QString& title) {
+    title_ = title;
+    update();
+  }
 
   static constexpr int kCaptionLeft = 8;  // pixels
 

@@ -16,8 +16,11 @@ int main(int argc, char** argv) {
 #endif
   ::testing::InitGoogleTest(&argc, argv);
   // Qt's file dialog keeps its layout in the user's settings: the tests keep theirs apart.
+  // An executable that runs under a desktop's settings brings its own folder.
   QTemporaryDir config;
+#ifndef VSM_OWN_CONFIG_HOME
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+#endif
   QApplication app(argc, argv);
 #ifndef VSM_NO_TRANSLATION
   ui::qt::install_qt_translation();  // as the program does at start-up
