@@ -225,6 +225,7 @@ void build_form(const FormDef& form, QWidget* window) {
     w->setAccessibleName(accessible_name(form, c));
     if (c.kind == Kind::Frame) containers[name] = w;
     if (takes_keyboard_focus(c)) {
+      if (c.kind == Kind::Label) w->setFocusPolicy(Qt::StrongFocus);
       tab_stops.emplace_back(c.tab_index, w);
     } else if (c.kind != Kind::Frame && c.kind != Kind::Label && c.kind != Kind::Picture) {
       w->setFocusPolicy(Qt::NoFocus);

@@ -33,10 +33,11 @@ WindowClass window_class(const FormDef& form, const ControlDef& c) {
       return {L"BUTTON", BS_GROUPBOX};
     case Kind::Label: {
       const bool access_key = std::strchr(c.text, '&') != nullptr;
-      // A path label answers the mouse, for its tooltip.
+      // A path label answers the mouse, for its tooltip, and is a tab stop, for a screen reader.
       return {L"STATIC", static_cast<DWORD>(
                              (c.centred ? SS_CENTER : SS_LEFT) | (access_key ? 0 : SS_NOPREFIX) |
-                             (c.border ? WS_BORDER : 0) | (shows_path(c) ? SS_NOTIFY : 0))};
+                             (c.border ? WS_BORDER : 0) | (shows_path(c) ? SS_NOTIFY : 0) |
+                             (takes_keyboard_focus(c) ? tab : 0))};
     }
     case Kind::TextBox:
       return {L"EDIT", static_cast<DWORD>(ES_AUTOHSCROLL | (c.password ? ES_PASSWORD : 0) | tab),

@@ -11,6 +11,7 @@
 #include "qt/help_window.h"
 #include "qt/widgets.h"
 #include "window/controls.h"
+#include "window/path_label.h"
 #include "window/tables.h"
 #include "window_support.h"
 
@@ -48,7 +49,11 @@ void expect_matches(const FormDef& form, const QWidget* window) {
     EXPECT_EQ(w->isVisibleTo(window), c.visible);
     EXPECT_EQ(w->isEnabled(), !c.disabled);
     EXPECT_EQ(w->property("tabIndex").toInt(), c.tab_index);
-    EXPECT_FALSE(w->accessibleName().isEmpty());
+    if (ui::shows_path(c)) {
+      EXPECT_EQ(w->accessibleName(), caption_of(w));  // the path, whatever it is
+    } else {
+      EXPECT_FALSE(w->accessibleName().isEmpty());
+    }
     if (c.font != nullptr) {
       EXPECT_EQ(w->font().family(), QString::fromUtf8(c.font));
     }
@@ -162,7 +167,7 @@ TEST_F(TabOrderTest, TabFollowsTheTabIndexesAndAnOptionGroupIsOneStop) {
   std::vector<std::string> expected = {"txt_script", "cmd_go(0)", "cmd_go(1)", "opt_type(0)"};
   for (int i = 1; i <= 18; ++i) expected.push_back(ui::object_name("chk_news", i));
   for (const char* n : {"cmd_go(2)", "txt_id", "txt_pass", "opt_midoku(1)", "txt_midoku",
-                        "chk_midoku", "cmd_nifterm", "txt_script"}) {
+                        "chk_midoku", "cmd_nifterm", "lbl_nifterm", "txt_script"}) {
     expected.push_back(n);
   }
   EXPECT_EQ(tab_through(static_cast<int>(expected.size())), expected);
@@ -180,7 +185,7 @@ TEST_F(TabOrderTest, ControlsWithoutTabStopNeverTakeTheFocus) {
   start();
   show();
   for (const ControlDef& c : ui::FRM_MAIN.controls) {
-    if (c.kind == Kind::Label || c.kind == Kind::Frame || c.kind == Kind::Picture || !c.visible) {
+    if (!ui::takes_keyboard_focus(c)) {
       SCOPED_TRACE(ui::object_name(c));
       QWidget* w = ui::qt::control<QWidget>(&*window, c.name, c.index);
       EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
@@ -199,6 +204,10 @@ TEST_F(TabOrderTest, ScreenReaderNamesComeFromTheCaptionOrTheLabelBeside) {
   EXPECT_EQ(get<QWidget>("cmd_go", 0)->accessibleName(), q(u8"ｽｸﾘﾌﾟﾄ生成(G)"));
   EXPECT_EQ(get<QWidget>("chk_news", 3)->accessibleName(), q(u8"総合"));
   EXPECT_EQ(get<QLabel>("Label2", 2)->buddy(), get<QWidget>("txt_id"));
+  // The Nifterm folder's stop reads the folder itself, & and all.
+  window->set_text("lbl_nifterm", "/home/a&b/nifterm/");
+  EXPECT_EQ(get<QWidget>("lbl_nifterm")->accessibleName(), q(u8"/home/a&b/nifterm/"));
+  EXPECT_EQ(get<QWidget>("lbl_nifterm")->focusPolicy(), Qt::StrongFocus);
 }
 
 // The empty right part of a box's rectangle is the box's too, as the window's layout draws it.
