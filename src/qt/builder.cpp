@@ -17,6 +17,7 @@
 #include "window/colours.h"
 #include "window/controls.h"
 #include "window/font_fit.h"
+#include "window/fonts.h"
 #include "window/path_label.h"
 
 namespace ui::qt {
@@ -171,18 +172,11 @@ QString accessible_name(const FormDef& form, const ControlDef& c) {
 QString shown_caption(const char* text) { return qs(text).remove(QLatin1Char('&')); }
 
 void install_font_substitutions() {
-  const QStringList gothic{"IPAGothic",        "IPAexGothic", "Noto Sans Mono CJK JP",
-                           "Noto Sans CJK JP", "VL Gothic",   "TakaoGothic"};
-  const QStringList pgothic{"IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "VL PGothic",
-                            "TakaoPGothic"};
-  const QStringList mincho{"IPAMincho", "IPAexMincho", "Noto Serif CJK JP", "TakaoMincho"};
-  QFont::insertSubstitutions(qs("ＭＳ ゴシック"), gothic);
-  QFont::insertSubstitutions(qs("ＭＳ Ｐゴシック"), pgothic);
-  QFont::insertSubstitutions(qs("ＭＳ 明朝"), mincho);
-  // Terminal and System are the fixed-pitch screen fonts of Japanese Windows. One gothic face
-  // serves all three: every further face costs start-up time.
-  QFont::insertSubstitutions(QStringLiteral("Terminal"), gothic);
-  QFont::insertSubstitutions(QStringLiteral("System"), gothic);
+  for (const StandIn& s : stand_ins()) {
+    QStringList families;
+    for (const char* family : stand_in_families(s.kind)) families << QString::fromUtf8(family);
+    QFont::insertSubstitutions(qs(s.face), families);
+  }
 }
 
 QFont font_for(const char* family, double points) {

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <utility>
 
 #include "qt/builder.h"
 #include "qt/help_window.h"
 #include "qt/widgets.h"
 #include "window/controls.h"
+#include "window/fonts.h"
 #include "window/path_label.h"
 #include "window/tables.h"
 #include "window_support.h"
@@ -78,6 +83,34 @@ TEST(FormTest, HelpWindowIsBuiltAsDefined) {
   ui::qt::HelpWindow w;
   expect_matches(ui::FRM_HELP, &w);
   EXPECT_EQ(w.minimumSize(), w.maximumSize());  // the user cannot resize it
+}
+
+// Each control's font is of the kind the window layer chooses for its face, as on the Win32
+// face: ".lsc" and 「(C) Velmora Software」 ("System") a fixed-pitch gothic.
+TEST(FormTest, EveryControlsFontIsOfItsFacesKind) {
+  test::qt_app();
+  QWidget main, help;
+  ui::qt::build_form(ui::FRM_MAIN, &main);
+  ui::qt::build_form(ui::FRM_HELP, &help);
+  int checked = 0;
+  for (const auto& [form, window] :
+       {std::pair{&ui::FRM_MAIN, &main}, std::pair{&ui::FRM_HELP, &help}}) {
+    for (const ControlDef& c : form->controls) {
+      const char* face = c.font != nullptr ? c.font : form->font;
+      if (face == nullptr || c.kind == Kind::Picture) continue;
+      SCOPED_TRACE(ui::object_name(c));
+      const auto* w = ui::qt::control<QWidget>(window, c.name, c.index);
+      ASSERT_NE(w, nullptr);
+      // Of fixed pitch: an "i" as wide as a "W".
+      const QFontMetrics m(w->font());
+      const bool fixed =
+          m.horizontalAdvance(QLatin1Char('i')) == m.horizontalAdvance(QLatin1Char('W'));
+      EXPECT_EQ(fixed, ui::font_kind(face).pitch == ui::Pitch::fixed)
+          << face << " drawn in " << QFontInfo(w->font()).family().toStdString();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 40);
 }
 
 TEST(FormTest, OptionButtonsAreOneGroupExactlyWhereTheWindowLayerSaysSo) {
