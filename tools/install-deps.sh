@@ -9,7 +9,7 @@ run_pkgs=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxkbcommon-d
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   clang-format python3 strace util-linux xxd xvfb imagemagick unzip
   g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 fonts-wine googletest locales libc-l10n iwyu
-  qt6-gtk-platformtheme qt6ct at-spi2-core dbus python3-pyatspi)
+  qt6-gtk-platformtheme qt6ct at-spi2-core dbus python3-pyatspi qt6-wayland weston)
 
 case "${1:-}" in
   run) pkgs=("${run_pkgs[@]}") ;;

@@ -102,10 +102,22 @@ QMessageBox* make_message_box(QWidget* parent, const QString& text) {
   return box;
 }
 
+QWidget* message_owner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  // A Wayland compositor hands the keyboard over a moment after a window shows, and may not yet
+  // have: the owner is then the window on screen, so that the box is still its transient and
+  // the keyboard goes back to it when the box closes.
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  const auto shown = std::ranges::find_if(windows, [](const QWidget* w) {
+    return w->isVisible() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup;
+  });
+  return shown != windows.end() ? *shown : nullptr;
+}
+
 void install_message_box() {
   platform::set_message_handler([](const std::string& cp932_text) {
-    std::unique_ptr<QMessageBox> box(
-        make_message_box(QApplication::activeWindow(), from_cp932(cp932_text)));
+    std::unique_ptr<QMessageBox> box(make_message_box(message_owner(), from_cp932(cp932_text)));
     box->exec();
   });
 }
