@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -69,7 +70,23 @@ class MessageBox final : public QMessageBox {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const int bar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    return QFontMetrics(font).horizontalAdvance(windowTitle()) + 2 * 3 * bar;
+    const int room = QFontMetrics(font).horizontalAdvance(windowTitle()) + 2 * 3 * bar;
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))
+               ? std::max(room, drawn_title_width())
+               : room;
+  }
+
+  // Under Wayland Qt draws the title bar itself (Qt 6.4's bradient decoration): the title laid
+  // out in the default font but drawn 14 pixels high from where the laid-out one would start,
+  // centred, and clipped before three 18-pixel buttons 5 apart, 8 from the edge, 5 before the
+  // title, and the 3-pixel border.
+  int drawn_title_width() const {
+    QFont drawn = QGuiApplication::font();
+    drawn.setPixelSize(14);
+    const int title = QFontMetrics(drawn).horizontalAdvance(windowTitle());
+    const int laid_out = QFontMetrics(QFont()).horizontalAdvance(windowTitle());
+    constexpr int kBeside = 3 * 18 + 2 * 5 + 8 + 5 + 3;
+    return 2 * title - laid_out + 2 * kBeside;
   }
 };
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QWindow>
 #include <memory>
@@ -54,6 +57,25 @@ TEST_F(WaylandTest, TheHelpWindowIsATransientOfTheMainWindow) {
   help.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
   EXPECT_EQ(help.windowHandle()->transientParent(), window->windowHandle());
+}
+
+// Qt's own decoration under Wayland (bradient, Qt 6.4) lays the title out in the default font
+// but draws it 14 pixels high, centred on the bar as laid out, clipped before its three
+// 18-pixel buttons (5 apart, 8 from the edge, 5 before the title) and the 3-pixel border:
+// the box is wide enough for the title so drawn, whole.
+TEST_F(WaylandTest, AMessageIsWideEnoughForItsWholeTitleInQtsDecoration) {
+  if (QGuiApplication::platformName() != QStringLiteral("wayland")) GTEST_SKIP() << "not Wayland";
+  start();
+  show_unactivated();
+  std::unique_ptr<QMessageBox> box(ui::qt::make_message_box(&*window, QStringLiteral("OK")));
+  box->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+  QFont drawn = QGuiApplication::font();
+  drawn.setPixelSize(14);
+  const int title = QFontMetrics(drawn).horizontalAdvance(box->windowTitle());
+  const int laid_out = QFontMetrics(QFont()).horizontalAdvance(box->windowTitle());
+  const int beside = 3 * 18 + 2 * 5 + 8 + 5 + 3;
+  EXPECT_GE(box->width(), 2 * title - laid_out + 2 * beside) << title << " " << laid_out;
 }
 
 }  // namespace
