@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/fault.h"
 #include "platform/text.h"
 #include "script/script.h"
 #include "settings/settings.h"

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/text_file.h"
 #include "qt/widgets.h"
 #include "settings/settings.h"
 #include "window/controls.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/fault.h"
 #include "script/script.h"
 #include "test_support.h"
 
