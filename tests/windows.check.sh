@@ -142,7 +142,8 @@ says() {  # says FILE LINE...: FILE holds each LINE whole
       { echo "     no \"$line\" in: $(tr '\n' ' ' <"$file")"; return 1; }
   done
 }
-# Every face the windows ask for from the IPA fonts; Terminal of fixed pitch, System not.
+# Every face the windows ask for from the IPA fonts; Terminal and System of fixed pitch, as on
+# the Qt face.
 ipa_faces() {  # ipa_faces PROBE_OUT...
   local out other
   for out; do
@@ -150,7 +151,7 @@ ipa_faces() {  # ipa_faces PROBE_OUT...
       grep -vE '=IPAP?(Gothic|Mincho) Version [0-9.]+ (fixed|proportional)$' || true)
     [ -z "$other" ] || { echo "$other" | sed 's/^/     not an IPA font: /'; return 1; }
     grep -qE '^face Terminal=IPAGothic .* fixed$' "$out" &&
-      grep -qE '^face System=IPAPGothic .* proportional$' "$out" || return 1
+      grep -qE '^face System=IPAGothic .* fixed$' "$out" || return 1
   done
 }
 locale_probe C.UTF-8 "$work/locale-c.out"

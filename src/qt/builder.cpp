@@ -9,18 +9,55 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "qt/convert.h"
 #include "qt/edit_box.h"
 #include "qt/widgets.h"
+#include "window/colours.h"
 #include "window/controls.h"
 #include "window/font_fit.h"
+#include "window/fonts.h"
 #include "window/path_label.h"
 
 namespace ui::qt {
 namespace {
 
 QColor to_qcolor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+// The whole palette of a window on the table's ground: a ground alone would leave a dark
+// desktop's light text on it.
+QPalette table_palette(Rgb ground) {
+  const TableLook& look = kTableLook;
+  QPalette p;
+  const std::pair<QPalette::ColorRole, Rgb> roles[] = {
+      {QPalette::Window, ground},
+      {QPalette::WindowText, look.text},
+      {QPalette::Base, look.box},
+      {QPalette::AlternateBase, look.button},
+      {QPalette::Text, look.text},
+      {QPalette::PlaceholderText, look.grey_text},
+      {QPalette::Button, look.button},
+      {QPalette::ButtonText, look.button_text},
+      {QPalette::BrightText, look.light},
+      {QPalette::Light, look.light},
+      {QPalette::Midlight, look.midlight},
+      {QPalette::Mid, look.mid},
+      {QPalette::Dark, look.dark},
+      {QPalette::Shadow, look.shadow},
+      {QPalette::Highlight, look.highlight},
+      {QPalette::HighlightedText, look.highlighted_text},
+      {QPalette::ToolTipBase, look.box},
+      {QPalette::ToolTipText, look.text},
+      {QPalette::Link, look.highlight},
+      {QPalette::LinkVisited, look.highlight},
+  };
+  for (const auto& [role, colour] : roles) p.setColor(role, to_qcolor(colour));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    p.setColor(QPalette::Disabled, role, to_qcolor(look.grey_text));
+  }
+  return p;
+}
 
 void set_background(QWidget* w, Rgb colour) {
   QPalette p = w->palette();
@@ -135,18 +172,11 @@ QString accessible_name(const FormDef& form, const ControlDef& c) {
 QString shown_caption(const char* text) { return qs(text).remove(QLatin1Char('&')); }
 
 void install_font_substitutions() {
-  const QStringList gothic{"IPAGothic",        "IPAexGothic", "Noto Sans Mono CJK JP",
-                           "Noto Sans CJK JP", "VL Gothic",   "TakaoGothic"};
-  const QStringList pgothic{"IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "VL PGothic",
-                            "TakaoPGothic"};
-  const QStringList mincho{"IPAMincho", "IPAexMincho", "Noto Serif CJK JP", "TakaoMincho"};
-  QFont::insertSubstitutions(qs("ＭＳ ゴシック"), gothic);
-  QFont::insertSubstitutions(qs("ＭＳ Ｐゴシック"), pgothic);
-  QFont::insertSubstitutions(qs("ＭＳ 明朝"), mincho);
-  // Terminal and System are the fixed-pitch screen fonts of Japanese Windows. One gothic face
-  // serves all three: every further face costs start-up time.
-  QFont::insertSubstitutions(QStringLiteral("Terminal"), gothic);
-  QFont::insertSubstitutions(QStringLiteral("System"), gothic);
+  for (const StandIn& s : stand_ins()) {
+    QStringList families;
+    for (const char* family : stand_in_families(s.kind)) families << QString::fromUtf8(family);
+    QFont::insertSubstitutions(qs(s.face), families);
+  }
 }
 
 QFont font_for(const char* family, double points) {
@@ -165,7 +195,10 @@ void build_form(const FormDef& form, QWidget* window) {
   } else {
     window->setFixedSize(client);
   }
-  if (form.back) set_background(window, *form.back);
+  if (const auto ground = shown_ground(form, nullptr, Colours::table)) {
+    window->setPalette(table_palette(*ground));
+    window->setAutoFillBackground(true);
+  }
   if (form.font != nullptr) window->setFont(font_for(form.font, form.font_size));
 
   std::map<std::string, QWidget*> containers;
@@ -179,13 +212,14 @@ void build_form(const FormDef& form, QWidget* window) {
     w->setProperty("tabIndex", c.tab_index);
     if (c.font != nullptr) w->setFont(font_for(c.font, c.font_size));
     fit_font(form, c, w);
-    if (c.fore) set_foreground(w, *c.fore);
-    if (c.back) set_background(w, *c.back);
+    if (const auto fore = shown_text(c, Colours::table)) set_foreground(w, *fore);
+    if (c.back) set_background(w, *shown_ground(form, &c, Colours::table));
     if (c.disabled) w->setEnabled(false);
     if (!c.visible) w->setVisible(false);
     w->setAccessibleName(accessible_name(form, c));
     if (c.kind == Kind::Frame) containers[name] = w;
     if (takes_keyboard_focus(c)) {
+      if (c.kind == Kind::Label) w->setFocusPolicy(Qt::StrongFocus);
       tab_stops.emplace_back(c.tab_index, w);
     } else if (c.kind != Kind::Frame && c.kind != Kind::Label && c.kind != Kind::Picture) {
       w->setFocusPolicy(Qt::NoFocus);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -69,7 +70,23 @@ class MessageBox final : public QMessageBox {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const int bar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    return QFontMetrics(font).horizontalAdvance(windowTitle()) + 2 * 3 * bar;
+    const int room = QFontMetrics(font).horizontalAdvance(windowTitle()) + 2 * 3 * bar;
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))
+               ? std::max(room, drawn_title_width())
+               : room;
+  }
+
+  // Under Wayland Qt draws the title bar itself (Qt 6.4's bradient decoration): the title laid
+  // out in the default font but drawn 14 pixels high from where the laid-out one would start,
+  // centred, and clipped before three 18-pixel buttons 5 apart, 8 from the edge, 5 before the
+  // title, and the 3-pixel border.
+  int drawn_title_width() const {
+    QFont drawn = QGuiApplication::font();
+    drawn.setPixelSize(14);
+    const int title = QFontMetrics(drawn).horizontalAdvance(windowTitle());
+    const int laid_out = QFontMetrics(QFont()).horizontalAdvance(windowTitle());
+    constexpr int kBeside = 3 * 18 + 2 * 5 + 8 + 5 + 3;
+    return 2 * title - laid_out + 2 * kBeside;
   }
 };
 
@@ -102,10 +119,22 @@ QMessageBox* make_message_box(QWidget* parent, const QString& text) {
   return box;
 }
 
+QWidget* message_owner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  // A Wayland compositor hands the keyboard over a moment after a window shows, and may not yet
+  // have: the owner is then the window on screen, so that the box is still its transient and
+  // the keyboard goes back to it when the box closes.
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  const auto shown = std::ranges::find_if(windows, [](const QWidget* w) {
+    return w->isVisible() && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup;
+  });
+  return shown != windows.end() ? *shown : nullptr;
+}
+
 void install_message_box() {
   platform::set_message_handler([](const std::string& cp932_text) {
-    std::unique_ptr<QMessageBox> box(
-        make_message_box(QApplication::activeWindow(), from_cp932(cp932_text)));
+    std::unique_ptr<QMessageBox> box(make_message_box(message_owner(), from_cp932(cp932_text)));
     box->exec();
   });
 }

@@ -15,7 +15,10 @@ namespace ui::qt {
 // The box every message of the program appears in: the text, one OK button, the title.
 QMessageBox* make_message_box(QWidget* parent, const QString& text);
 
-// Shows the core's messages in that box, modal to the active window.
+// The window a message belongs to: the modal one, else the active one, else the one on screen.
+QWidget* message_owner();
+
+// Shows the core's messages in that box, modal to and transient for message_owner().
 void install_message_box();
 
 struct FileDialogRequest {

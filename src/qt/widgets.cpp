@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "window/path_label.h"
 
@@ -56,7 +57,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) 
 void ElidedLabel::set_full_text(const QString& text) {
   setText(text);
   setToolTip(text);
-  setAccessibleDescription(text);
+  setAccessibleName(text);
 }
 
 QRect ElidedLabel::text_rect() const {
@@ -82,6 +83,13 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   style()->drawItemText(&painter, text_rect(),
                         static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())),
                         palette(), isEnabled(), shown_text(), foregroundRole());
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = contentsRect().adjusted(1, 1, -1, -1);
+    focus.backgroundColor = palette().color(backgroundRole());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  }
 }
 
 Picture::Picture(const QPixmap& pixmap, QWidget* parent) : QWidget(parent), pixmap_(pixmap) {

@@ -46,7 +46,7 @@ class OptionButton final : public QRadioButton {
 
 // A bordered one-line label that shows a path as path_label.h says: the end of a text too long
 // for it, with "…" in front; text() stays the whole text, which is also the tooltip and the
-// accessible description.
+// accessible name. It takes the keyboard, with a focus frame, so that a screen reader reads it.
 class ElidedLabel final : public QLabel {
   Q_OBJECT
 
@@ -89,6 +89,10 @@ class Frame final : public QWidget {
  public:
   Frame(const QString& title, QWidget* parent);
   QString title() const { return title_; }
+  void set_title(const QString& title) {
+    title_ = title;
+    update();
+  }
 
   static constexpr int kCaptionLeft = 8;  // pixels
 

@@ -8,6 +8,7 @@
 #include "win32/widgets.h"
 #include "window/controls.h"
 #include "window/font_fit.h"
+#include "window/fonts.h"
 #include "window/path_label.h"
 #include "window/stacking.h"
 
@@ -33,10 +34,11 @@ WindowClass window_class(const FormDef& form, const ControlDef& c) {
       return {L"BUTTON", BS_GROUPBOX};
     case Kind::Label: {
       const bool access_key = std::strchr(c.text, '&') != nullptr;
-      // A path label answers the mouse, for its tooltip.
+      // A path label answers the mouse, for its tooltip, and is a tab stop, for a screen reader.
       return {L"STATIC", static_cast<DWORD>(
                              (c.centred ? SS_CENTER : SS_LEFT) | (access_key ? 0 : SS_NOPREFIX) |
-                             (c.border ? WS_BORDER : 0) | (shows_path(c) ? SS_NOTIFY : 0))};
+                             (c.border ? WS_BORDER : 0) | (shows_path(c) ? SS_NOTIFY : 0) |
+                             (takes_keyboard_focus(c) ? tab : 0))};
     }
     case Kind::TextBox:
       return {L"EDIT", static_cast<DWORD>(ES_AUTOHSCROLL | (c.password ? ES_PASSWORD : 0) | tab),
@@ -187,6 +189,23 @@ void BuiltForm::name_for_screen_readers() {
   }
 }
 
+LOGFONTW font_request(const char* face, int pixels) {
+  LOGFONTW lf{};
+  lf.lfHeight = -pixels;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = SHIFTJIS_CHARSET;  // so a missing face falls back to a Japanese one
+  lf.lfQuality = DEFAULT_QUALITY;
+  // A face the system lacks falls back to one of its kind, as on the other faces.
+  const FontKind kind = font_kind(face);
+  lf.lfPitchAndFamily =
+      static_cast<BYTE>((kind.pitch == Pitch::fixed ? FIXED_PITCH : VARIABLE_PITCH) |
+                        (kind.design == Design::mincho ? FF_ROMAN
+                         : kind.pitch == Pitch::fixed  ? FF_MODERN
+                                                       : FF_SWISS));
+  from_utf8(face).copy(lf.lfFaceName, LF_FACESIZE - 1);
+  return lf;
+}
+
 BuiltForm::~BuiltForm() {
   for (const auto& [key, font] : fonts_) ::DeleteObject(font);
   if (picture_ != nullptr) ::DeleteObject(picture_);
@@ -196,11 +215,7 @@ HFONT BuiltForm::font_for(const ControlDef& c, int height_px, int width_px) {
   const char* face = c.font != nullptr ? c.font : form_.font;
   if (face == nullptr) return nullptr;
   const std::wstring name = from_utf8(face);
-  LOGFONTW lf{};
-  lf.lfWeight = FW_NORMAL;
-  lf.lfCharSet = SHIFTJIS_CHARSET;  // so a missing face falls back to a Japanese one
-  lf.lfQuality = DEFAULT_QUALITY;
-  wcsncpy(lf.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+  LOGFONTW lf = font_request(face, 0);
 
   auto make = [&](int pixels) -> HFONT {
     lf.lfHeight = -pixels;

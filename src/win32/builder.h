@@ -46,6 +46,10 @@ int control_id(const FormDef& form, const std::string& name);
 // The outer size that gives the table's client size at the DPI.
 SIZE outer_size(const FormDef& form, DWORD style, DWORD ex_style, UINT dpi);
 
+// What a table's face is asked for by, `pixels` high: a face the system lacks falls back to one
+// of the kind window/fonts.h gives it.
+LOGFONTW font_request(const char* face, int pixels);
+
 // A dialog window made from an empty in-memory template, sized for the table at its DPI.
 HWND create_dialog(const FormDef& form, DWORD style, HWND owner, DLGPROC proc, LPARAM param);
 

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "win32/colours.h"
 #include "win32/convert.h"
 #include "win32/dialogs.h"
 #include "win32/edit_box.h"
@@ -112,7 +114,13 @@ INT_PTR MainWindow::handle(UINT message, WPARAM wp, LPARAM lp) {
       ::PostQuitMessage(0);
       return TRUE;
     case WM_CTLCOLORDLG:
-      return reinterpret_cast<INT_PTR>(back_);
+      // FALSE: the dialog manager's own, the system's colours.
+      return colours_asked() == Colours::table ? reinterpret_cast<INT_PTR>(back_) : FALSE;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      // High contrast turned on or off: every control asks for its colours again.
+      ::InvalidateRect(hwnd_, nullptr, TRUE);
+      return FALSE;
     case WM_NOTIFY:
       return notify(*reinterpret_cast<const NMHDR*>(lp));
     case WM_CTLCOLORSTATIC:
@@ -136,8 +144,12 @@ INT_PTR MainWindow::colour(HDC dc, HWND control) {
   const BuiltControl* c = built_->find(::GetDlgCtrlID(control));
   if (c == nullptr) return FALSE;
   if (c->def->kind == Kind::TextBox) return FALSE;  // boxes keep the system's colours
-  if (c->def->fore && ::IsWindowEnabled(control)) ::SetTextColor(dc, colorref(*c->def->fore));
-  ::SetBkColor(dc, colorref(c->def->back.value_or(FRM_MAIN.back.value_or(kWhite))));
+  const Colours colours = colours_asked();
+  const std::optional<Rgb> ground = shown_ground(FRM_MAIN, c->def, colours);
+  if (!ground) return FALSE;
+  const std::optional<Rgb> fore = shown_text(*c->def, colours);
+  if (fore && ::IsWindowEnabled(control)) ::SetTextColor(dc, colorref(*fore));
+  ::SetBkColor(dc, colorref(*ground));
   ::SetBkMode(dc, OPAQUE);
   return reinterpret_cast<INT_PTR>(back_);
 }
@@ -146,8 +158,11 @@ INT_PTR MainWindow::notify(const NMHDR& header) {
   if (header.code != NM_CUSTOMDRAW) return FALSE;
   const BuiltControl* c = built_->find(static_cast<int>(header.idFrom));
   if (c == nullptr) return FALSE;
+  // The system's own drawing keeps its colours.
+  const std::optional<Rgb> ground = shown_ground(FRM_MAIN, c->def, colours_asked());
+  if (!ground) return FALSE;
   const auto& draw = reinterpret_cast<const NMCUSTOMDRAW&>(header);
-  const COLORREF back = colorref(c->def->back.value_or(FRM_MAIN.back.value_or(kWhite)));
+  const COLORREF back = colorref(*ground);
   // A dialog procedure answers a notification through DWLP_MSGRESULT.
   ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, draw_coloured_caption(*c, draw, back));
   return TRUE;

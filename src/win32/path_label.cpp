@@ -39,6 +39,11 @@ void paint(HWND label, HDC dc) {
   const std::wstring shown = shown_in(label, dc);
   ::DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &r,
               DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
+  if (::GetFocus() == label &&
+      (::SendMessageW(label, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0) {
+    ::InflateRect(&r, -1, -1);
+    ::DrawFocusRect(dc, &r);
+  }
   if (old != nullptr) ::SelectObject(dc, old);
 }
 
@@ -79,6 +84,11 @@ LRESULT CALLBACK label_proc(HWND label, UINT message, WPARAM wp, LPARAM lp, UINT
     }
     case WM_SIZE:
       ::InvalidateRect(label, nullptr, TRUE);  // another width may show another tail
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
+      ::InvalidateRect(label, nullptr, TRUE);  // the focus frame
       break;
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(label, label_proc, kSubclassId);

@@ -1,5 +1,7 @@
 #include "window/form.h"
 
+#include "window/path_label.h"
+
 namespace ui {
 
 std::string object_name(const char* name, int index) {
@@ -15,7 +17,7 @@ std::string object_name(const char* name, int index) {
 std::string object_name(const ControlDef& c) { return object_name(c.name, c.index); }
 
 std::string screen_reader_name(const FormDef& form, const ControlDef& c) {
-  const char* caption = c.text;
+  const char* caption = c.text;  // a path label's: the path it shows, which the face keeps
   if (c.accessible_name != nullptr) {
     caption = c.accessible_name;
   } else if (c.named_by != nullptr) {
@@ -25,7 +27,7 @@ std::string screen_reader_name(const FormDef& form, const ControlDef& c) {
     }
   }
   std::string name(caption);
-  std::erase(name, '&');
+  if (!shows_path(c)) std::erase(name, '&');
   return name;
 }
 
@@ -37,6 +39,9 @@ bool takes_keyboard_focus(const ControlDef& c) {
     case Kind::OptionButton:
     case Kind::Button:
       return c.visible && !c.disabled;
+    case Kind::Label:
+      // The path is a stop of its own, so that the keyboard reaches what a screen reader reads.
+      return shows_path(c) && c.visible && !c.disabled;
     default:
       return false;
   }

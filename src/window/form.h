@@ -84,9 +84,11 @@ std::string object_name(const char* name, int index = -1);
 std::string object_name(const ControlDef& c);
 
 // What a screen reader calls the control, UTF-8 without the access key's "&": its
-// accessible_name, else the caption of the control that names it, else its own caption.
+// accessible_name, else the caption of the control that names it, else its own caption; a path
+// label is named by the path it shows, which its face keeps as the path changes.
 std::string screen_reader_name(const FormDef& form, const ControlDef& c);
-// Whether the control can take the keyboard's focus: a box or button that shows and works.
+// Whether the control can take the keyboard's focus: a box or button that shows and works, and
+// a path label, which the keyboard reaches to read the path.
 bool takes_keyboard_focus(const ControlDef& c);
 
 // Room for one line of text in a control `h` pixels high, the same on every face: boxes and

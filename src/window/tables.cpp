@@ -184,8 +184,7 @@ std::vector<ControlDef> main_controls() {
        .tab_index = 41,
        .font = "ＭＳ ゴシック",
        .font_size = 9.75,
-       .border = true,
-       .named_by = "cmd_nifterm"},
+       .border = true},
 
       // Inside Frame1; the news boxes follow below.
       {.kind = Kind::Picture,

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <utility>
 
 #include "qt/builder.h"
 #include "qt/help_window.h"
 #include "qt/widgets.h"
 #include "window/controls.h"
+#include "window/fonts.h"
+#include "window/path_label.h"
 #include "window/tables.h"
 #include "window_support.h"
 
@@ -48,7 +54,11 @@ void expect_matches(const FormDef& form, const QWidget* window) {
     EXPECT_EQ(w->isVisibleTo(window), c.visible);
     EXPECT_EQ(w->isEnabled(), !c.disabled);
     EXPECT_EQ(w->property("tabIndex").toInt(), c.tab_index);
-    EXPECT_FALSE(w->accessibleName().isEmpty());
+    if (ui::shows_path(c)) {
+      EXPECT_EQ(w->accessibleName(), caption_of(w));  // the path, whatever it is
+    } else {
+      EXPECT_FALSE(w->accessibleName().isEmpty());
+    }
     if (c.font != nullptr) {
       EXPECT_EQ(w->font().family(), QString::fromUtf8(c.font));
     }
@@ -73,6 +83,34 @@ TEST(FormTest, HelpWindowIsBuiltAsDefined) {
   ui::qt::HelpWindow w;
   expect_matches(ui::FRM_HELP, &w);
   EXPECT_EQ(w.minimumSize(), w.maximumSize());  // the user cannot resize it
+}
+
+// Each control's font is of the kind the window layer chooses for its face, as on the Win32
+// face: ".lsc" and 「(C) Velmora Software」 ("System") a fixed-pitch gothic.
+TEST(FormTest, EveryControlsFontIsOfItsFacesKind) {
+  test::qt_app();
+  QWidget main, help;
+  ui::qt::build_form(ui::FRM_MAIN, &main);
+  ui::qt::build_form(ui::FRM_HELP, &help);
+  int checked = 0;
+  for (const auto& [form, window] :
+       {std::pair{&ui::FRM_MAIN, &main}, std::pair{&ui::FRM_HELP, &help}}) {
+    for (const ControlDef& c : form->controls) {
+      const char* face = c.font != nullptr ? c.font : form->font;
+      if (face == nullptr || c.kind == Kind::Picture) continue;
+      SCOPED_TRACE(ui::object_name(c));
+      const auto* w = ui::qt::control<QWidget>(window, c.name, c.index);
+      ASSERT_NE(w, nullptr);
+      // Of fixed pitch: an "i" as wide as a "W".
+      const QFontMetrics m(w->font());
+      const bool fixed =
+          m.horizontalAdvance(QLatin1Char('i')) == m.horizontalAdvance(QLatin1Char('W'));
+      EXPECT_EQ(fixed, ui::font_kind(face).pitch == ui::Pitch::fixed)
+          << face << " drawn in " << QFontInfo(w->font()).family().toStdString();
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 40);
 }
 
 TEST(FormTest, OptionButtonsAreOneGroupExactlyWhereTheWindowLayerSaysSo) {
@@ -162,7 +200,7 @@ TEST_F(TabOrderTest, TabFollowsTheTabIndexesAndAnOptionGroupIsOneStop) {
   std::vector<std::string> expected = {"txt_script", "cmd_go(0)", "cmd_go(1)", "opt_type(0)"};
   for (int i = 1; i <= 18; ++i) expected.push_back(ui::object_name("chk_news", i));
   for (const char* n : {"cmd_go(2)", "txt_id", "txt_pass", "opt_midoku(1)", "txt_midoku",
-                        "chk_midoku", "cmd_nifterm", "txt_script"}) {
+                        "chk_midoku", "cmd_nifterm", "lbl_nifterm", "txt_script"}) {
     expected.push_back(n);
   }
   EXPECT_EQ(tab_through(static_cast<int>(expected.size())), expected);
@@ -180,7 +218,7 @@ TEST_F(TabOrderTest, ControlsWithoutTabStopNeverTakeTheFocus) {
   start();
   show();
   for (const ControlDef& c : ui::FRM_MAIN.controls) {
-    if (c.kind == Kind::Label || c.kind == Kind::Frame || c.kind == Kind::Picture || !c.visible) {
+    if (!ui::takes_keyboard_focus(c)) {
       SCOPED_TRACE(ui::object_name(c));
       QWidget* w = ui::qt::control<QWidget>(&*window, c.name, c.index);
       EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
@@ -199,6 +237,10 @@ TEST_F(TabOrderTest, ScreenReaderNamesComeFromTheCaptionOrTheLabelBeside) {
   EXPECT_EQ(get<QWidget>("cmd_go", 0)->accessibleName(), q(u8"ｽｸﾘﾌﾟﾄ生成(G)"));
   EXPECT_EQ(get<QWidget>("chk_news", 3)->accessibleName(), q(u8"総合"));
   EXPECT_EQ(get<QLabel>("Label2", 2)->buddy(), get<QWidget>("txt_id"));
+  // The Nifterm folder's stop reads the folder itself, & and all.
+  window->set_text("lbl_nifterm", "/home/a&b/nifterm/");
+  EXPECT_EQ(get<QWidget>("lbl_nifterm")->accessibleName(), q(u8"/home/a&b/nifterm/"));
+  EXPECT_EQ(get<QWidget>("lbl_nifterm")->focusPolicy(), Qt::StrongFocus);
 }
 
 // The empty right part of a box's rectangle is the box's too, as the window's layout draws it.

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 
 #include "qt/program.h"
 
@@ -19,11 +21,22 @@ int main(int argc, char** argv) {
 #endif
   ::testing::InitGoogleTest(&argc, argv);
   // Qt's file dialog keeps its layout in the user's settings: the tests keep theirs apart.
+  // An executable that runs under a desktop's settings brings its own folder.
   QTemporaryDir config;
+#ifndef VSM_OWN_CONFIG_HOME
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+#endif
   QApplication app(argc, argv);
 #ifndef VSM_NO_TRANSLATION
   ui::qt::install_qt_translation();  // as the program does at start-up
 #endif
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Qt 6.4's Wayland plugin can deadlock tearing down its display (~QWaylandDisplay waits for
+  // its event thread, which waits in wl_display_read_events): the run ends here instead.
+  if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+    config.remove();
+    std::fflush(nullptr);
+    std::_Exit(result);
+  }
+  return result;
 }

@@ -287,7 +287,7 @@ TEST_F(PickerTest, LongPathShowsItsEndAndKeepsTheWholeAsTooltip) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), full);
     EXPECT_EQ(label->toolTip(), full);
-    EXPECT_EQ(label->accessibleDescription(), full);
+    EXPECT_EQ(label->accessibleName(), full);
     EXPECT_EQ(window->text("lbl_nifterm"), Settings.nifterm_dir);
     EXPECT_FALSE(label->wordWrap());
     const QString shown = label->shown_text();

@@ -110,4 +110,18 @@ TEST_F(Accessibility, BoxesAreNamedByTheirLabelsNotByTheirText) {
   EXPECT_EQ(msaa_name(::GetDlgItem(help.hwnd(), control_id(FRM_HELP, "txt_help"))), w("ヘルプ"));
 }
 
+// The chosen folder is a keyboard stop of its own, after the button, and what it reads is the
+// folder itself, not the button's caption. (Wine's oleacc drops a "&" from a static's name, as
+// from a caption's access key; the Qt face's test holds one.)
+TEST_F(Accessibility, TheNiftermFolderIsAStopThatReadsTheFolder) {
+  open();
+  const char* folder = "C:\\NIFTERM\\V3\\";
+  window->set_text("lbl_nifterm", folder);
+  HWND label = control("lbl_nifterm");
+  EXPECT_EQ(msaa_name(label), w(folder));
+  EXPECT_EQ(::GetNextDlgTabItem(main(), control("cmd_nifterm"), FALSE), label);
+  ::SetFocus(label);
+  EXPECT_EQ(::GetFocus(), label);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include "win32/main_window.h"
 #include "win32/placement.h"
 #include "win32/program.h"
+#include "window/fonts.h"
 #include "window/stacking.h"
 #include "window/tables.h"
 #include "window_fixture.h"
@@ -220,6 +221,37 @@ TEST_F(WindowTest, EveryHelpControlIsBuiltAsItsTableSays) {
   EXPECT_EQ(client.bottom, px(FRM_HELP.client_height));
   EXPECT_EQ(LOWORD(::SendMessageW(help.hwnd(), DM_GETDEFID, 0, 0)),
             control_id(FRM_HELP, "cmd_close"));
+}
+
+// Each control's font is of the kind the window layer chooses for its face, as on the Qt face:
+// ".lsc" and 「(C) Velmora Software」 ("System") a fixed-pitch gothic like the window's own text.
+TEST_F(WindowTest, EveryControlsFontIsOfItsFacesKind) {
+  open();
+  HelpWindow help(main());
+  HDC dc = ::GetDC(main());
+  int checked = 0;
+  for (const auto& [form, hwnd] :
+       {std::pair{&FRM_MAIN, main()}, std::pair{&FRM_HELP, help.hwnd()}}) {
+    for (const ControlDef& c : form->controls) {
+      const char* face = c.font != nullptr ? c.font : form->font;
+      if (face == nullptr || c.kind == Kind::Picture) continue;
+      SCOPED_TRACE(object_name(c));
+      HWND h = ::GetDlgItem(hwnd, control_id(*form, object_name(c)));
+      ASSERT_NE(h, nullptr);
+      HGDIOBJ old =
+          ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(h, WM_GETFONT, 0, 0)));
+      // Of fixed pitch: an "i" as wide as a "W".
+      SIZE i{}, wide{};
+      ::GetTextExtentPoint32W(dc, L"i", 1, &i);
+      ::GetTextExtentPoint32W(dc, L"W", 1, &wide);
+      ::SelectObject(dc, old);
+      const bool fixed = i.cx == wide.cx;
+      EXPECT_EQ(fixed, font_kind(face).pitch == Pitch::fixed) << face;
+      ++checked;
+    }
+  }
+  ::ReleaseDC(main(), dc);
+  EXPECT_GT(checked, 40);
 }
 
 TEST(HelpPosition, StaysWhollyOnTheWorkArea) {

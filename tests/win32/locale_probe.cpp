@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/builder.h"
 #include "win32/convert.h"
 #include "window/tables.h"
 
@@ -26,11 +27,7 @@ std::string utf8(const wchar_t* text) {
 
 // "FULL NAME fixed|proportional" of the font a request for `face` gets, as the builder asks.
 std::string font_of(HDC dc, const std::wstring& face) {
-  LOGFONTW lf{};
-  lf.lfHeight = -16;
-  lf.lfWeight = FW_NORMAL;
-  lf.lfCharSet = SHIFTJIS_CHARSET;
-  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+  const LOGFONTW lf = ui::win32::font_request(utf8(face.c_str()).c_str(), 16);
   HFONT font = ::CreateFontIndirectW(&lf);
   HGDIOBJ old = ::SelectObject(dc, font);
   std::string said = "(none)";

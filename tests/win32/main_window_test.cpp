@@ -82,8 +82,10 @@ TEST_F(WindowTest, TabFollowsTheTableWithOneStopPerOptionGroupAndWraps) {
   std::vector<std::string> want;
   std::vector<const ControlDef*> stops;
   for (const ControlDef& c : FRM_MAIN.controls) {
+    // The bordered label, the Nifterm folder, is a stop too, for a screen reader.
     const bool focusable = c.kind == Kind::TextBox || c.kind == Kind::CheckBox ||
-                           c.kind == Kind::OptionButton || c.kind == Kind::Button;
+                           c.kind == Kind::OptionButton || c.kind == Kind::Button ||
+                           (c.kind == Kind::Label && c.border);
     if (focusable && c.visible && !c.disabled) stops.push_back(&c);
   }
   std::stable_sort(stops.begin(), stops.end(),

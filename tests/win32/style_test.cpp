@@ -11,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "win32/colours.h"
 #include "win32/main_window.h"
 #include "window/tables.h"
 #include "window_fixture.h"
@@ -201,6 +205,93 @@ TEST_F(WindowTest, TheButtonsOwnPaintingShowsTheCustomDrawnCaption) {
     }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(painted.count(kUntouched, 0), 0);
+  }
+}
+
+double luminance(COLORREF c) {
+  auto channel = [](BYTE v) {
+    const double s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) +
+         0.0722 * channel(GetBValue(c));
+}
+
+// WCAG's contrast ratio.
+double contrast(COLORREF a, COLORREF b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A high-contrast scheme for the test's length: white and yellow on black, and the setting on
+// (through the stand-in: Wine refuses SPI_SETHIGHCONTRAST and always answers off).
+class HighContrast {
+ public:
+  HighContrast() {
+    for (std::size_t i = 0; i < kElements.size(); ++i) saved_[i] = ::GetSysColor(kElements[i]);
+    const std::array<COLORREF, 6> scheme{RGB(0, 0, 0),       RGB(0, 0, 0),   RGB(255, 255, 255),
+                                         RGB(255, 255, 255), RGB(0, 255, 0), RGB(0, 0, 0)};
+    ::SetSysColors(static_cast<int>(kElements.size()), kElements.data(), scheme.data());
+    set_high_contrast_for_test(true);
+  }
+  ~HighContrast() {
+    set_high_contrast_for_test(std::nullopt);
+    ::SetSysColors(static_cast<int>(kElements.size()), kElements.data(), saved_.data());
+  }
+  HighContrast(const HighContrast&) = delete;
+  HighContrast& operator=(const HighContrast&) = delete;
+
+ private:
+  static constexpr std::array<int, 6> kElements{COLOR_3DFACE,  COLOR_WINDOW,   COLOR_WINDOWTEXT,
+                                                COLOR_BTNTEXT, COLOR_GRAYTEXT, COLOR_WINDOWFRAME};
+  std::array<COLORREF, 6> saved_{};
+};
+
+TEST_F(WindowTest, UnderHighContrastEveryCaptionKeepsTheSystemsColours) {
+  const HighContrast scheme;
+  open();
+  const COLORREF face = ::GetSysColor(COLOR_3DFACE);
+  ASSERT_EQ(face, RGB(0, 0, 0)) << "the scheme did not take";
+  {
+    SCOPED_TRACE("the window's ground");
+    Canvas ground(main());
+    auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(main(), WM_CTLCOLORDLG,
+                                                         reinterpret_cast<WPARAM>(ground.dc),
+                                                         reinterpret_cast<LPARAM>(main())));
+    RECT r{0, 0, ground.width, ground.height};
+    ::FillRect(ground.dc, &r, brush != nullptr ? brush : ::GetSysColorBrush(COLOR_3DFACE));
+    EXPECT_EQ(ground.at(0, 0), face);
+  }
+  for (const ControlDef& c : FRM_MAIN.controls) {
+    const bool caption = c.kind == Kind::Label || c.kind == Kind::CheckBox ||
+                         c.kind == Kind::OptionButton || c.kind == Kind::Frame;
+    if (!caption || !c.visible || c.border || *c.text == '\0') continue;
+    const std::string name = object_name(c);
+    SCOPED_TRACE(name);
+    HWND h = control(name);
+    Canvas canvas(h);
+    if (c.kind == Kind::CheckBox || c.kind == Kind::OptionButton) {
+      // No custom drawing: the system draws the caption, in its own colours.
+      EXPECT_EQ(ask_custom_draw(main(), h, canvas), CDRF_DODEFAULT);
+      EXPECT_EQ(canvas.count(kUntouched, 0), canvas.width * canvas.height);
+    }
+    ::SendMessageW(h, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc),
+                   PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF ground = canvas.at(canvas.width - 1, canvas.height - 1);
+    if (c.kind != Kind::Frame) {
+      EXPECT_EQ(ground, face);
+    }
+    double best = 0;
+    int table_coloured = 0;
+    for (int y = 0; y < canvas.height; ++y) {
+      for (int x = c.kind == Kind::Label ? 0 : canvas.height; x < canvas.width; ++x) {
+        const COLORREF p = canvas.at(x, y);
+        best = std::max(best, contrast(p, ground));
+        if (c.fore && p == colorref(*c.fore)) ++table_coloured;
+      }
+    }
+    EXPECT_EQ(table_coloured, 0) << "a pixel in the table's colour";
+    EXPECT_GE(best, 4.5) << "the caption's contrast";
   }
 }
 

@@ -10,10 +10,10 @@ vsm_wine_fonts() {
   local subst='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
   local replace='HKCU\Software\Wine\Fonts\Replacements'
   local entry
-  # The tables' faces. "Terminal" is fixed-pitch and "System" proportional on Windows, in its
-  # Japanese form too.
+  # The tables' faces, each by the kind src/window/fonts.cpp chooses for it: "Terminal" and
+  # "System" fixed-pitch gothics, as the Qt face draws them.
   for entry in 'ＭＳ ゴシック=IPAGothic' 'MS Gothic=IPAGothic' 'Terminal=IPAGothic' \
-    'ＭＳ 明朝=IPAMincho' 'MS Mincho=IPAMincho' 'System=IPAPGothic'; do
+    'ＭＳ 明朝=IPAMincho' 'MS Mincho=IPAMincho' 'System=IPAGothic'; do
     wine reg add "$subst" /v "${entry%%=*}" /d "${entry#*=}" /f >/dev/null 2>&1 || return 1
   done
   # The faces that Wine's own substitutes of the dialog font lead to ("MS Shell Dlg" is Tahoma,

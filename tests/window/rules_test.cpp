@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.h"
 #include "window/font_fit.h"
+#include "window/fonts.h"
 #include "window/headless.h"
 #include "window/logic.h"
 #include "window/path_label.h"
@@ -191,6 +194,38 @@ struct FakeFont {
     return {(pixels * 5 + 3) / 4, (n * pixels * 3 + 4) / 5};
   }
 };
+
+// Every face the windows name has its kind chosen, none left to the default; the screen faces
+// of Japanese Windows and the window's gothic are all fixed pitch.
+TEST(Fonts, EveryFaceOfTheTablesHasAChosenKind) {
+  for (const ui::FormDef* form : {&ui::FRM_MAIN, &ui::FRM_HELP}) {
+    std::vector<const char*> faces{form->font};
+    for (const ui::ControlDef& c : form->controls) {
+      if (c.font != nullptr) faces.push_back(c.font);
+    }
+    for (const char* face : faces) {
+      SCOPED_TRACE(face);
+      EXPECT_TRUE(std::ranges::any_of(
+          ui::stand_ins(), [&](const ui::StandIn& s) { return std::string_view(s.face) == face; }));
+    }
+  }
+  struct Case {
+    const char* face;
+    ui::Pitch pitch;
+    ui::Design design;
+  };
+  for (const Case& c : {Case{"ＭＳ ゴシック", ui::Pitch::fixed, ui::Design::gothic},
+                        Case{"Terminal", ui::Pitch::fixed, ui::Design::gothic},
+                        Case{"System", ui::Pitch::fixed, ui::Design::gothic},
+                        Case{"ＭＳ 明朝", ui::Pitch::fixed, ui::Design::mincho},
+                        Case{"Tahoma", ui::Pitch::proportional, ui::Design::gothic}}) {
+    SCOPED_TRACE(c.face);
+    EXPECT_EQ(ui::font_kind(c.face).pitch, c.pitch);
+    EXPECT_EQ(ui::font_kind(c.face).design, c.design);
+    EXPECT_FALSE(ui::stand_in_families(ui::font_kind(c.face)).empty());
+  }
+  EXPECT_STREQ(ui::stand_in_families({ui::Pitch::fixed, ui::Design::gothic}).front(), "IPAGothic");
+}
 
 TEST(FontFit, TheTablesSizeShrinksUntilALineAndABoxsCharactersFit) {
   const ui::FormDef form{.name = "f", .caption = "", .font = "F", .font_size = 9, .controls = {}};

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs COMMAND... as a Wayland client of a headless weston of its own (Debian's weston, whose
+# headless backend has a seat without a keyboard), and the compositor's log when it fails.
+#   weston.sh COMMAND...
+set -uo pipefail
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/vsm-weston.XXXXXX")
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=vsm-weston QT_QPA_PLATFORM=wayland
+unset DISPLAY
+weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
+  >"$runtime/weston.log" 2>&1 &
+weston_pid=$!
+cleanup() {
+  kill "$weston_pid" 2>/dev/null
+  wait "$weston_pid" 2>/dev/null
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+# The socket comes once the compositor is up; bounded only against one that never starts.
+for _ in $(seq 300); do
+  [ -S "$runtime/$WAYLAND_DISPLAY" ] && break
+  kill -0 "$weston_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -S "$runtime/$WAYLAND_DISPLAY" ]; then
+  echo "weston did not start:" >&2
+  cat "$runtime/weston.log" >&2
+  exit 1
+fi
+"$@"
+status=$?
+[ "$status" -eq 0 ] || { echo "--- weston's log" >&2; cat "$runtime/weston.log" >&2; }
+exit "$status"
