@@ -28,6 +28,8 @@ Reason reason_of(int error_code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return Reason::disk_full;
+    case ERROR_DISK_QUOTA_EXCEEDED:
+      return Reason::quota_full;
     case ERROR_ACCESS_DENIED:
       return Reason::denied_or_in_use;
     case ERROR_SHARING_VIOLATION:
