@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(dirname "$0")/fault
 status=0
-for part in sync_order syscalls filesystems permissions; do
+for part in sync_order syscalls filesystems windows_disks permissions; do
   echo "--- fault: $part"
   start=$SECONDS
   bash "$here/$part.sh" || status=1

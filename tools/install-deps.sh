@@ -8,7 +8,8 @@ run_pkgs=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxkbcommon-d
   fonts-ipafont fonts-ipaexfont qt6-translations-l10n)
 test_pkgs=("${run_pkgs[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   clang-format python3 strace util-linux xxd xvfb imagemagick unzip
-  g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 fonts-wine googletest locales libc-l10n iwyu)
+  g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 fonts-wine googletest locales libc-l10n iwyu
+  ntfs-3g fusefat exfat-fuse dosfstools exfatprogs fuseiso genisoimage attr)
 
 case "${1:-}" in
   run) pkgs=("${run_pkgs[@]}") ;;
