@@ -285,6 +285,9 @@ TEST(Errors, AreWin32CodesToldInJapaneseWithTheSystemsWords) {
   } cases[] = {
       {ERROR_PATH_NOT_FOUND, u8"フォルダが見つかりません", true},
       {ERROR_DISK_FULL, u8"ディスクの空き容量が足りません", true},
+      // ERROR_DISK_QUOTA_EXCEEDED: the user's share is used up, the disk may have room.
+      {1295, u8"ユーザーに割り当てられたディスク容量（クォータ）を使い切りました", false},
+      {ERROR_WRITE_PROTECT, u8"読み取り専用の場所です", true},
       {ERROR_ACCESS_DENIED, u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です", true},
       {ERROR_SHARING_VIOLATION, u8"ほかのプログラムがファイルを使用中です", true},
       {ERROR_INVALID_NAME, u8"ファイル名またはパスが正しくありません", true},

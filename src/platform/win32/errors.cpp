@@ -14,6 +14,7 @@ namespace platform {
 using os::kErrorIsDirectory;
 using os::kErrorNotRegular;
 using os::kErrorOtherFile;
+using os::kErrorQuotaExceeded;
 using os::kErrorTooLarge;
 
 int detail::last_read_error() {
@@ -28,7 +29,7 @@ Reason reason_of(int error_code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return Reason::disk_full;
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case kErrorQuotaExceeded:
       return Reason::quota_full;
     case ERROR_ACCESS_DENIED:
       return Reason::denied_or_in_use;
