@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Faults while the settings file and the script are written: failing system calls, full and
-# read-only disks, vanishing directories, planted links, missing permissions; and the order of
-# the calls that makes a finished replacement last.
+# read-only disks, vanishing directories, planted links, the disks Windows shares (NTFS, FAT,
+# exFAT), missing permissions; and the order of the calls that makes a finished replacement last.
 set -euo pipefail
 here=$(dirname "$0")/fault
 status=0

@@ -336,6 +336,8 @@ TEST_F(PosixFiles, ChattrsFlagsAreToldAsAProtectionThatChmodDoesNotLift) {
       {"append-only script", false, FS_APPEND_FL, true, file_words},
       {"immutable folder, new script", true, FS_IMMUTABLE_FL, false, folder_words},
       {"append-only folder", true, FS_APPEND_FL, true, folder_words},
+      // It takes the temporary, but gives up neither its name nor the temporary itself.
+      {"append-only folder, new script", true, FS_APPEND_FL, false, folder_words},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -328,6 +328,8 @@ int close(std::intptr_t handle) { return ::close(static_cast<int>(handle)) == 0 
 int refusal(const std::string& target) {
   auto n = native(target);
   if (!n) return EILSEQ;
+  // A folder that takes new names but gives none up would keep the temporary for good.
+  if (change_forbidden(folder_of(*n), O_DIRECTORY)) return kProtectedFolder;
   struct stat st {};
   if (::lstat(n->c_str(), &st) != 0) return 0;  // nothing there yet
   if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -341,11 +343,11 @@ int refusal(const std::string& target) {
     struct statvfs vfs {};
     return ::statvfs(n->c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0 ? EROFS : kMountPoint;
   }
+  if (!listed_under_its_name(*n)) return kOtherFile;
   // The rename would replace it whatever its mode; the mode is the owner's word. Root may
   // write anything, so the bits are asked as well as the system.
-  if (!listed_under_its_name(*n)) return kOtherFile;
   if ((st.st_mode & 0222) == 0 || windows_read_only(n->c_str())) return kReadOnlyFile;
-  if (const int e = protection(*n); e != 0) return e;
+  if (change_forbidden(*n, 0)) return kProtectedFile;
   if (::faccessat(AT_FDCWD, n->c_str(), W_OK, AT_EACCESS) != 0 &&
       (errno == EACCES || errno == EROFS))
     return errno;
