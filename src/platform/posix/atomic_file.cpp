@@ -113,7 +113,11 @@ void keep_windows_attributes(int from_fd, const char* from_path, int to) {
     (void)::fsetxattr(to, kNtfsAttributes, be, sizeof be, 0);
   } else if (a.store == AttributeStore::fat_ioctl) {
     std::uint32_t fat = bits & (ATTR_HIDDEN | ATTR_SYS | ATTR_ARCH);
-    (void)::ioctl(to, FAT_IOCTL_SET_ATTRIBUTES, &fat);
+    // vfat lets only CAP_LINUX_IMMUTABLE set the system bit; the rest is kept without it.
+    if (::ioctl(to, FAT_IOCTL_SET_ATTRIBUTES, &fat) != 0 && errno == EPERM) {
+      fat &= ~std::uint32_t{ATTR_SYS};
+      (void)::ioctl(to, FAT_IOCTL_SET_ATTRIBUTES, &fat);
+    }
   }
 }
 
