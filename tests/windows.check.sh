@@ -175,7 +175,8 @@ check "  ... and under both, every face of the windows comes from the IPA fonts"
 
 echo "--- core tests"
 check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1
-check "windows_tests.exe" wine "$bin/tests/win32/windows_tests.exe" --gtest_brief=1
+check "windows_tests.exe" env VSM_READ_ONLY_FOLDER='R:\nif\' \
+  wine "$bin/tests/win32/windows_tests.exe" --gtest_brief=1
 
 echo "--- the native windows"
 check "window_tests.exe at 96 DPI" env VSM_EXPECT_DPI=96 \

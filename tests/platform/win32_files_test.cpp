@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -250,6 +251,22 @@ TEST(AtomicFile, ReadOnlyTargetIsToldAndKept) {
   ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(test::read_file(target), "old");
   EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+// A volume that takes no writes answers a create as a missing right would; the volume itself
+// says why. The Windows check names a folder on its CD drive, which Wine gives as such a volume.
+TEST(AtomicFile, AFileOnAReadOnlyVolumeIsToldAsOneBeforeAnythingIsWritten) {
+  const char* folder = std::getenv("VSM_READ_ONLY_FOLDER");
+  if (folder == nullptr) GTEST_SKIP() << "no folder on a read-only volume (VSM_READ_ONLY_FOLDER)";
+  const std::string cp932_folder = folder;
+  const std::size_t before = entries(fs::path(cp932_folder));
+  platform::AtomicFile out(cp932_folder + "t.lsc");
+  out.write_line("new");
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), ERROR_WRITE_PROTECT);
+  EXPECT_EQ(platform::describe_error(out.error()).rfind(test::sj(u8"読み取り専用の場所です"), 0),
+            0u);
+  EXPECT_EQ(entries(fs::path(cp932_folder)), before);
 }
 
 TEST(AtomicFile, TargetHeldOpenFailsAfterTheRetriesAndStaysWhole) {
