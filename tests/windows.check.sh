@@ -225,6 +225,24 @@ else
   failures=$((failures + 1))
 fi
 
+echo "--- velmora.exe where no window can be made"
+# Wine's default graphics drivers and no display: the desktop cannot start, so no window can be
+# made. The input-method prefix serves, its own server ended above (made here when it was not).
+nowin_dir=$work/nowin
+mkdir -p "$nowin_dir"
+cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$nowin_dir/"
+rc=0
+# Bounded: a window made after all would wait for the user (exit code 124).
+(export WINEPREFIX=$work/x11-prefix && unset DISPLAY &&
+  timeout 120 wine "$nowin_dir/velmora.exe" >"$work/nowin.out" 2>"$work/nowin.err") || rc=$?
+WINEPREFIX=$work/x11-prefix wineserver -k 2>/dev/null || true
+tr -d '\r' <"$work/nowin.err" | sed 's/^/     /'
+check "the run ends with exit code 1 ($rc)" test "$rc" = 1
+check "  ... telling on standard error why nothing was written" contains "$work/nowin.err" \
+  "ウィンドウを開けないため、何も書き込みませんでした。 理由: システムエラーが発生しました ("
+check "  ... and nothing is written there, no TALVENKO.INI" \
+  test "$(ls -A "$nowin_dir" | tr '\n' ' ')" = "TRESKALO.TXT velmora.exe "
+
 # Windows paths as the Unix side sees them: C:\A\B\ is $drive_c/A/B/.
 unix_of() {
   local p=${1#C:\\}
@@ -435,6 +453,23 @@ check "  ... and still hidden" hidden 'C:\NIFT4\osterlin.lsc'
 check "  ... the settings file rewritten" contains "$prog4/TALVENKO.INI" "NEWSDATA05 =  1"
 check "  ... and still hidden" hidden 'C:\PROG4\TALVENKO.INI'
 check "  ... no temporaries" no_temporaries "$prog4" "$nift4"
+
+echo "--- new files are their owner's alone"
+# The script holds the password in clear. Wine makes up the Unix mode from the descriptor a
+# file is created with: the mode is what shows whether anyone else may read it.
+prog5="$drive_c/PROG5"
+mkdir -p "$prog5"
+: >"$prog5/nifterm.exe"
+wine "$scriptgen_exe" 'C:\PROG5' 2>/dev/null || true  # Nifterm's place not set yet: no script
+mode_of() { stat -c %a "$1" 2>/dev/null || echo none; }
+check "a new settings file has mode 600 ($(mode_of "$prog5/TALVENKO.INI"))" \
+  test "$(mode_of "$prog5/TALVENKO.INI")" = 600
+LC_ALL=C sed -i 's/^NIFTERM = .*/NIFTERM = C:\\PROG5\\\r/' "$prog5/TALVENKO.INI"
+check "scriptgen C:\\PROG5 writes a new script" wine "$scriptgen_exe" 'C:\PROG5'
+check "  ... of mode 600 ($(mode_of "$prog5/osterlin.lsc"))" \
+  test "$(mode_of "$prog5/osterlin.lsc")" = 600
+check "  ... and the settings file, written anew, too ($(mode_of "$prog5/TALVENKO.INI"))" \
+  test "$(mode_of "$prog5/TALVENKO.INI")" = 600
 
 echo "--- a replaced file gives nobody else the right to write it"
 # Wine keeps no access lists: it makes one up from the Unix mode, and a list set back would

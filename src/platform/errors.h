@@ -36,6 +36,10 @@ enum class Access { read, write };
 // where the system has words for it.
 std::string describe_error(int error_code, Access access = Access::write);
 
+// The reason of a failed call that is no file's (a window the system could not make): the
+// program's general words, with the system's own in brackets.
+std::string describe_system_error(int error_code);
+
 // "<what>「<path>」<failed>" and, on the next line, the reason: the one form in which the
 // program tells that a file could not be read or written. All texts are CP932.
 std::string file_failure_text(std::string_view what, const std::string& path,

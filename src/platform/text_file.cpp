@@ -2,6 +2,7 @@
 // (os.h; posix/text_file.cpp, win32/text_file.cpp).
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "platform/errors.h"
@@ -128,7 +129,104 @@ LineReader::LineReader(const std::string& path, std::size_t limit) {
   }
   form_ = text_form(bytes_);
   if (form_ == TextForm::utf8 && bytes_.starts_with(kUtf8Mark)) pos_ = kUtf8Mark.size();
-  if (form_ == TextForm::utf16le || form_ == TextForm::utf16be) pos_ = 2;
+  const bool wide = form_ == TextForm::utf16le || form_ == TextForm::utf16be;
+  if (wide) pos_ = 2;
+  // An odd last byte of UTF-16 is half a character: it is dropped, as an editor would. DOS
+  // editors end a text with Ctrl-Z, and CP/M's filled the last record with them: only those at
+  // the very end are the mark, one followed by text is a character of the text.
+  std::size_t end = wide ? bytes_.size() - bytes_.size() % 2 : bytes_.size();
+  const std::string_view ctrl_z = !wide                        ? "\x1A"
+                                  : form_ == TextForm::utf16le ? std::string_view("\x1A\0", 2)
+                                                               : std::string_view("\0\x1A", 2);
+  while (end >= pos_ + ctrl_z.size() &&
+         std::string_view(bytes_).substr(end - ctrl_z.size(), ctrl_z.size()) == ctrl_z) {
+    end -= ctrl_z.size();
+  }
+  bytes_.erase(end);
+}
+
+std::string_view form_mark(TextForm form) {
+  switch (form) {
+    case TextForm::utf8:
+      return kUtf8Mark;
+    case TextForm::utf16le:
+      return kUtf16LeMark;
+    case TextForm::utf16be:
+      return kUtf16BeMark;
+    case TextForm::cp932:
+      break;
+  }
+  return {};
+}
+
+std::optional<std::string> cp932_in_form(std::string_view cp932, TextForm form) {
+  if (form == TextForm::cp932) return std::string(cp932);
+  if (form == TextForm::utf8) return cp932_to_utf8(cp932);
+  const auto units = cp932_to_utf16(cp932);
+  if (!units) return std::nullopt;
+  std::string bytes;
+  for (const char16_t u : *units) {
+    const char high = static_cast<char>(u >> 8);
+    const char low = static_cast<char>(u & 0xFF);
+    bytes += form == TextForm::utf16le ? low : high;
+    bytes += form == TextForm::utf16le ? high : low;
+  }
+  return bytes;
+}
+
+std::string shown_with_codes(std::string_view bytes, TextForm form) {
+  if (form == TextForm::cp932) return std::string(bytes);
+  std::string shown;
+  auto code = [&](const char* format, unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
+    shown += text;
+  };
+  // One character as its units: itself where CP932 holds it exactly, else its code.
+  auto character = [&](std::u16string_view units) {
+    if (const auto cp932 = utf16_to_cp932(units)) {
+      shown += *cp932;
+    } else if (units.size() == 2) {
+      code("<U+%05X>", 0x10000u + ((units[0] - 0xD800u) << 10) + (units[1] - 0xDC00u));
+    } else {
+      code("<U+%04X>", units[0]);
+    }
+  };
+  if (form == TextForm::utf8) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      const std::size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      const auto units = n <= bytes.size() - i ? utf8_to_utf16(bytes.substr(i, n)) : std::nullopt;
+      if (units && !units->empty()) {
+        character(*units);
+        i += n;
+      } else {
+        code("<%02X>", c);
+        ++i;
+      }
+    }
+    return shown;
+  }
+  const bool little = form == TextForm::utf16le;
+  auto unit = [&](std::size_t at) {
+    const auto a = static_cast<unsigned char>(bytes[at]);
+    const auto b = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<char16_t>(little ? a | (b << 8) : (a << 8) | b);
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char16_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+      const char16_t v = unit(i + 2);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        const char16_t pair[] = {u, v};
+        character(std::u16string_view(pair, 2));
+        i += 2;
+        continue;
+      }
+    }
+    character(std::u16string_view(&u, 1));
+  }
+  return shown;
 }
 
 bool LineReader::next_unit_line(std::u16string& line) {
@@ -139,19 +237,21 @@ bool LineReader::next_unit_line(std::u16string& line) {
     return static_cast<char16_t>(little ? a | (b << 8) : (a << 8) | b);
   };
   line.clear();
-  // An odd last byte is half a character: it is dropped, as an editor would.
-  const std::size_t end = bytes_.size() - bytes_.size() % 2;
+  const std::size_t end = bytes_.size();
   if (pos_ >= end) return false;
+  const std::size_t start = pos_;
   while (pos_ < end) {
     const char16_t c = unit(pos_);
-    pos_ += 2;
-    if (c == u'\n') return true;
-    if (c == u'\r') {
-      if (pos_ < end && unit(pos_) == u'\n') pos_ += 2;
+    if (c == u'\n' || c == u'\r') {
+      raw_ = std::string_view(bytes_).substr(start, pos_ - start);
+      pos_ += 2;
+      if (c == u'\r' && pos_ < end && unit(pos_) == u'\n') pos_ += 2;
       return true;
     }
+    pos_ += 2;
     line += c;
   }
+  raw_ = std::string_view(bytes_).substr(start, pos_ - start);
   return true;
 }
 
@@ -166,6 +266,7 @@ bool LineReader::next(std::string& line, bool* exact) {
     if (pos_ >= bytes_.size()) return false;
     const std::size_t end = std::min(bytes_.find_first_of("\r\n", pos_), bytes_.size());
     const std::string_view raw = std::string_view(bytes_).substr(pos_, end - pos_);
+    raw_ = raw;
     pos_ = end;
     if (pos_ < bytes_.size() && bytes_[pos_++] == '\r' && pos_ < bytes_.size() &&
         bytes_[pos_] == '\n') {

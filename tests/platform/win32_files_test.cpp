@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -205,6 +206,8 @@ constexpr const char* kNoAccessLists =
     "bits whether or not user extended attributes work; NTFS, or Wine Staging's user.wine.sd, "
     "keeps them)";
 
+// As a user's profile: the user, SYSTEM and the Administrators, every right but running the
+// file; nothing inherited. (Under Wine the Windows check holds the Unix mode instead.)
 TEST(AtomicFile, NewFilesAreForTheOwnerAlone) {
   test::TempDir dir;
   if (!keeps_access_lists(dir.path())) GTEST_SKIP() << kNoAccessLists;
@@ -222,18 +225,19 @@ TEST(AtomicFile, NewFilesAreForTheOwnerAlone) {
   ASSERT_TRUE(::GetSecurityDescriptorControl(sd, &control, &revision));
   EXPECT_TRUE(control & SE_DACL_PROTECTED);  // nothing inherited from the folder
   ASSERT_NE(dacl, nullptr);
-  ASSERT_EQ(dacl->AceCount, 1);
-  void* ace = nullptr;
-  ASSERT_TRUE(::GetAce(dacl, 0, &ace));
-  auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
-  EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
-  HANDLE token = nullptr;
-  ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
-  unsigned char info[512];
-  DWORD size = 0;
-  ASSERT_TRUE(::GetTokenInformation(token, TokenUser, info, sizeof info, &size));
-  ::CloseHandle(token);
-  EXPECT_TRUE(::EqualSid(&allowed->SidStart, reinterpret_cast<TOKEN_USER*>(info)->User.Sid));
+  const std::wstring sids[] = {L"S-1-5-18", L"S-1-5-32-544", user_sid()};
+  ASSERT_EQ(dacl->AceCount, std::size(sids));
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    ASSERT_TRUE(::GetAce(dacl, i, &ace));
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(allowed->Mask, static_cast<DWORD>(FILE_ALL_ACCESS & ~FILE_EXECUTE));
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(::ConvertSidToStringSidW(&allowed->SidStart, &text));
+    EXPECT_EQ(std::wstring(text), sids[i]) << "entry " << i;
+    ::LocalFree(text);
+  }
   ::LocalFree(sd);
 }
 

@@ -39,15 +39,22 @@ std::wstring user_sid() {
   return text;
 }
 
-// Owner-only access for new files, as far as the file system keeps access lists at all. The
-// user's own SID, not the OWNER RIGHTS one: Wine maps only a known user to the Unix mode bits
-// and would otherwise make the file read-only, so that it could not even be deleted.
+// New files are their owner's alone, as a user's profile is: the user, SYSTEM and the
+// Administrators, each with every right but running the file (it holds text), and nothing
+// inherited from the folder.
 class OwnerOnly final {
  public:
   OwnerOnly() {
     const std::wstring sid = user_sid();
     if (sid.empty()) return;
-    const std::wstring sddl = L"D:P(A;;FA;;;" + sid + L")";
+    static_assert((FILE_ALL_ACCESS & ~FILE_EXECUTE) == 0x1f01df, "the rights in the text below");
+    const std::wstring each = L";;0x1f01df;;;";
+    // Wine keeps neither owner nor list but makes a Unix mode of them: the entry of a SID in
+    // the user's token (the user, the Administrators) goes to the Unix owner and group alike;
+    // only the descriptor's owner's entry, when the token lacks that SID, to the owner alone. So
+    // there SYSTEM, in no user's token, is named the owner, and the mode becomes 0600.
+    const std::wstring sddl = (under_wine() ? L"O:SY" : L"") + std::wstring(L"D:P(A") + each +
+                              L"SY)(A" + each + L"BA)(A" + each + sid + L")";
     if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                                &descriptor_, nullptr)) {
       attributes_.nLength = sizeof attributes_;
