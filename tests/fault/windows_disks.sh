@@ -29,7 +29,15 @@ unmount_all() {
   local m
   for m in "${MOUNTS[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done
   MOUNTS=()
-  for m in "${LOOPS[@]}"; do losetup -d "$m" 2>/dev/null || true; done
+  # The driver may hold its device a moment after the unmount: detached once it lets go.
+  local tries
+  for m in "${LOOPS[@]}"; do
+    for tries in $(seq 50); do
+      losetup -d "$m" 2>/dev/null && ! losetup "$m" >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    losetup "$m" >/dev/null 2>&1 && fail "loop device $m is still attached"
+  done
   LOOPS=()
 }
 trap 'unmount_all' EXIT
