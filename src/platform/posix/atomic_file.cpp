@@ -20,7 +20,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 

@@ -297,8 +297,8 @@ bool names_another_file(const std::wstring& w) {
   return ::CompareStringOrdinal(found.cFileName, -1, name.data(), size, TRUE) != CSTR_EQUAL;
 }
 
-// True when the volume that would hold `w` takes no writes (a write-protected stick, a
-// CD, Wine's drive on a read-only mount): Windows answers there as for a missing right.
+// True when the volume that would hold `w` takes no writes (a write-protected stick, a CD;
+// under Wine only a drive declared a CD says so): Windows answers there as for a missing right.
 bool on_read_only_volume(const std::wstring& w) {
   auto full = full_path(w);
   if (!full) return false;
