@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Faults while the settings file and the script are written: failing system calls, full and
-# read-only disks, vanishing directories, planted links, missing permissions, the FUSE drivers
-# of NTFS, FAT and exFAT; and the order of the calls that makes a finished replacement last.
+# read-only disks, vanishing directories, planted links, missing permissions, the disks Windows
+# shares (NTFS, FAT, exFAT) and their FUSE drivers' renames; and the order of the calls that makes
+# a finished replacement last.
 set -euo pipefail
 here=$(dirname "$0")/fault
 status=0
-for part in sync_order syscalls filesystems permissions fuse_names; do
+for part in sync_order syscalls filesystems windows_disks fuse_names permissions; do
   echo "--- fault: $part"
   start=$SECONDS
   bash "$here/$part.sh" || status=1

@@ -40,8 +40,11 @@ linux_scriptgen=$src/build/win-helper-linux/tools/scriptgen
 work=$(mktemp -d "${TMPDIR:-/tmp}/vsm-wine.XXXXXX")
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+mounted_here=()  # the drives' mounts below, which end before their folders go
 cleanup() {
   wineserver -k 2>/dev/null || true
+  local m
+  for m in "${mounted_here[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,6 +54,14 @@ wineserver -w
 # Windows without a display: Wine's null graphics driver, chosen before the desktop process
 # that the persistent server keeps is started.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# A drive R: that Wine declares a CD: only for such a drive does Wine's volume say read-only
+# (FILE_READ_ONLY_VOLUME); a plain drive on a read-only mount shows as writable NTFS. Wine takes
+# the drives' types as its server starts, from the links that are there then.
+rodrive=$work/rodrive
+mkdir -p "$rodrive/nif"
+: >"$rodrive/nif/nifterm.exe"
+ln -s "$rodrive" "$WINEPREFIX/dosdevices/r:"
+wine reg add 'HKLM\Software\Wine\Drives' /v 'r:' /d cdrom /f >/dev/null 2>&1
 vsm_wine_fonts
 wineserver -w
 # One persistent server for every run from here on: a run that starts just as the server of the
@@ -165,7 +176,8 @@ check "  ... and under both, every face of the windows comes from the IPA fonts"
 
 echo "--- core tests"
 check "core_tests.exe" wine "$bin/tests/core_tests.exe" --gtest_brief=1
-check "windows_tests.exe" wine "$bin/tests/win32/windows_tests.exe" --gtest_brief=1
+check "windows_tests.exe" env VSM_READ_ONLY_FOLDER='R:\nif\' \
+  wine "$bin/tests/win32/windows_tests.exe" --gtest_brief=1
 
 echo "--- the native windows"
 check "window_tests.exe at 96 DPI" env VSM_EXPECT_DPI=96 \
@@ -521,6 +533,50 @@ check "a program in C:\\DEEP\\...\\café (${#deep_win} characters) is told its s
   grep -qE '^executable_dir=C:\\DEEP(\\[^\\]*~[^\\]*){33}$' "$work/probe.out"
 check "  ... of over 260 characters ($((${#short_dir_line} - 15)))" test "${#short_dir_line}" -gt 275
 check "  ... and its settings file is written there" test -f "$deep_unix/TALVENKO.INI"
+
+echo "--- a read-only drive and a FAT drive"
+# R: is a CD drive on a folder that root makes a read-only mount (see the prefix's set-up).
+if [ "$(id -u)" -eq 0 ] && mount --bind "$rodrive" "$rodrive" &&
+  mount -o remount,bind,ro "$rodrive"; then
+  mounted_here+=("$rodrive")
+  echo "   R: is a read-only mount"
+else
+  echo "   R: is no read-only mount (that needs root): the volume alone says read-only"
+fi
+mkdir -p "$drive_c/PROG5"
+printf 'NIFTERM = R:\\nif\\\r\n' >"$drive_c/PROG5/TALVENKO.INI"
+rc=0
+wine "$scriptgen_exe" 'C:\PROG5' 2>"$work/rodrive.err" || rc=$?
+check "a script on a read-only drive fails the run" test "$rc" = 1
+check "  ... told as a read-only place" contains "$work/rodrive.err" \
+  "スクリプト「R:\\nif\\osterlin.lsc」を書き込めませんでした。 理由: 読み取り専用の場所です"
+check "  ... and nothing written there" test "$(ls -A "$rodrive/nif")" = nifterm.exe
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skip the FAT drive: mounting it needs root"
+else
+  # A FAT disk through FUSE, which keeps a name's case but tells none apart.
+  if [ ! -c /dev/fuse ] || ! command -v fusefat >/dev/null; then
+    echo "skip the FAT drive: no /dev/fuse or no fusefat"
+  else
+    truncate -s 16M "$work/fat.img"
+    mkfs.fat "$work/fat.img" >/dev/null
+    mkdir -p "$work/fat" "$drive_c/PROG6"
+    if fusefat -o rw+ "$work/fat.img" "$work/fat" >/dev/null 2>&1; then
+      mounted_here+=("$work/fat")
+      ln -s "$work/fat" "$WINEPREFIX/dosdevices/f:"
+      mkdir "$work/fat/nif"
+      : >"$work/fat/nif/nifterm.exe"
+      printf 'old\r\n' >"$work/fat/nif/OsterLin.lsc"
+      printf 'NIFTERM = F:\\nif\\\r\n' >"$drive_c/PROG6/TALVENKO.INI"
+      check "scriptgen writes the script on a FAT drive" wine "$scriptgen_exe" 'C:\PROG6'
+      check "  ... replacing OsterLin.lsc under its own name" \
+        test "$(ls -A "$work/fat/nif" | tr '\n' ' ')" = "OsterLin.lsc nifterm.exe "
+      check "  ... with the new text" grep -qx $'end\r' "$work/fat/nif/OsterLin.lsc"
+    else
+      echo "skip the FAT drive: fusefat could not mount its image"
+    fi
+  fi
+fi
 
 echo "--- the Wine server"
 check "one persistent wineserver (pid ${server:-none}) served every run and is still up" \

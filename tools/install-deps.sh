@@ -14,7 +14,8 @@ test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev
 # The desktops the Qt face is tried on: dark styles, a screen reader, Wayland.
 test_pkgs+=(qt6-gtk-platformtheme qt6ct at-spi2-core dbus python3-pyatspi qt6-wayland weston)
 # The FUSE drivers of the Windows disks that Linux mounts, and their images' makers.
-test_pkgs+=(fuse3 ntfs-3g fusefat exfat-fuse exfatprogs dosfstools)
+test_pkgs+=(fuse3 ntfs-3g fusefat exfat-fuse exfatprogs dosfstools
+  fuseiso genisoimage attr)
 
 case "${1:-}" in
   run) pkgs=("${run_pkgs[@]}") ;;

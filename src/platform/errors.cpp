@@ -15,6 +15,8 @@ const char8_t* reason_words(os::Reason reason, Access access) {
   switch (reason) {
     case R::disk_full:
       return u8"ディスクの空き容量が足りません";
+    case R::quota_full:
+      return u8"ユーザーに割り当てられたディスク容量（クォータ）を使い切りました";
     case R::access_denied:
       return read ? u8"読み込む権限がありません" : u8"アクセスする権限がありません";
     case R::denied_or_in_use:
@@ -27,6 +29,14 @@ const char8_t* reason_words(os::Reason reason, Access access) {
       return u8"読み取り専用のファイルです";
     case R::read_only_place:
       return u8"読み取り専用の場所です";
+    case R::protected_file:
+      return u8"変更できないように保護されたファイルです（変更不可または追記のみの属性。"
+             u8"chmod では解除できません）";
+    case R::protected_folder:
+      return u8"変更できないように保護されたフォルダです（変更不可または追記のみの属性。"
+             u8"chmod では解除できません）";
+    case R::no_writes_here:
+      return u8"この場所にはファイルを書き込めません";
     case R::folder_missing:
       return u8"フォルダが見つかりません";
     case R::io:

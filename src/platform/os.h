@@ -17,11 +17,15 @@ namespace platform::os {
 // Why a call failed, as the program tells it; each system maps its own codes onto these.
 enum class Reason {
   disk_full,
+  quota_full,  // the user's share of the disk is used up, not the disk
   access_denied,
   denied_or_in_use,  // Windows gives one answer for both
   in_use,
   read_only_file,
   read_only_place,
+  protected_file,    // immutable or append-only (chattr), which no mode bit changes
+  protected_folder,  // the same, on the folder
+  no_writes_here,    // a file system that mounts read-write but writes nothing
   folder_missing,
   io,
   bad_characters,

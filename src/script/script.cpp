@@ -261,7 +261,11 @@ bool generate_script(ScriptRefusal* why) {
     platform::message_box(jp(u8"文字コードを変換できないため、\nスクリプトを作成しませんでした。"));
     return refused(ScriptRefusal::not_written);
   }
-  const std::string path = folder + Settings.script_name + ".lsc";
+  // A script copied from Windows may have its name in another letter case: it is replaced under
+  // that name, rather than given a twin that Windows could not tell from it.
+  const std::string file_name = Settings.script_name + ".lsc";
+  const std::string path =
+      folder + platform::name_in_any_case(folder, file_name).value_or(file_name);
   platform::AtomicFile out(path);
   write_head(out);
   const std::string read_one = conference_group("RR");

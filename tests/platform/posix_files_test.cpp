@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
+#include <linux/fs.h>
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/fault.h"
 #include "platform/text.h"
 #include "script/script.h"
 #include "settings/settings.h"
@@ -336,6 +339,109 @@ TEST_F(PosixFiles, ALinkAtTheNameIsWrittenThroughOrRefusedAndStaysALink) {
             << platform::cp932_to_utf8_shown(messages[0]);
       }
     }
+  }
+}
+
+// chattr's flags on a file or folder for the life of a test: set, 0; else why not (EPERM
+// without CAP_LINUX_IMMUTABLE, ENOTTY or EOPNOTSUPP where the file system has none).
+class ChattrFlags final {
+ public:
+  ChattrFlags(const fs::path& p, int flags) : fd_(::open(p.c_str(), O_RDONLY | O_CLOEXEC)) {
+    int old = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &old) != 0) {
+      error_ = errno;
+      return;
+    }
+    int now = old | flags;
+    error_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &now) == 0 ? 0 : errno;
+    if (error_ == 0) old_ = old;
+  }
+  ~ChattrFlags() {
+    if (error_ == 0) (void)::ioctl(fd_, FS_IOC_SETFLAGS, &old_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ChattrFlags(const ChattrFlags&) = delete;
+  ChattrFlags& operator=(const ChattrFlags&) = delete;
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+  int old_ = 0;
+};
+
+// What the user reads is the reason the save failed, not a neighbouring one: a quota is not a
+// full disk, chattr's flags are no missing right, a file system that writes nothing is no
+// system error.
+TEST_F(PosixFiles, AFailedSaveTellsItsTrueReason) {
+  struct Case {
+    const char* label;
+    platform::fault::Call call;
+    int error;
+    const char8_t* words;
+  } const cases[] = {
+      {"quota", platform::fault::Call::write, EDQUOT,
+       u8"ユーザーに割り当てられたディスク容量（クォータ）を使い切りました"},
+      {"quota at the close", platform::fault::Call::close, EDQUOT,
+       u8"ユーザーに割り当てられたディスク容量（クォータ）を使い切りました"},
+      {"no writes (fuseiso)", platform::fault::Call::create, ENOSYS,
+       u8"この場所にはファイルを書き込めません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    messages.clear();
+    test::write_file(script(), "old\r\n");
+    platform::fault::inject({c.call, 1, c.error});
+    EXPECT_FALSE(generate_script());
+    platform::fault::clear();
+    EXPECT_EQ(test::read_file(script()), "old\r\n");
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string reason = test::sj(u8"理由: ") + test::sj(c.words) + " (";
+    EXPECT_NE(messages[0].find(reason), std::string::npos)
+        << platform::cp932_to_utf8_shown(messages[0]);
+  }
+}
+
+TEST_F(PosixFiles, ChattrsFlagsAreToldAsAProtectionThatChmodDoesNotLift) {
+  const std::string file_words = test::sj(
+      u8"理由: 変更できないように保護されたファイルです（変更不可または追記のみの属性。"
+      u8"chmod では解除できません）");
+  const std::string folder_words = test::sj(
+      u8"理由: 変更できないように保護されたフォルダです（変更不可または追記のみの属性。"
+      u8"chmod では解除できません）");
+  struct Case {
+    const char* label;
+    bool on_folder;
+    int flags;
+    bool script_there;
+    const std::string& words;
+  } const cases[] = {
+      {"immutable script", false, FS_IMMUTABLE_FL, true, file_words},
+      {"append-only script", false, FS_APPEND_FL, true, file_words},
+      {"immutable folder, new script", true, FS_IMMUTABLE_FL, false, folder_words},
+      {"append-only folder", true, FS_APPEND_FL, true, folder_words},
+      // It takes the temporary, but gives up neither its name nor the temporary itself.
+      {"append-only folder, new script", true, FS_APPEND_FL, false, folder_words},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    messages.clear();
+    fs::remove(script());
+    if (c.script_there) test::write_file(script(), "old\r\n");
+    const ChattrFlags flags(c.on_folder ? nifterm : script(), c.flags);
+    if (flags.error() == EPERM || flags.error() == ENOTTY || flags.error() == EOPNOTSUPP)
+      GTEST_SKIP() << "no chattr flags here: " << std::strerror(flags.error());
+    ASSERT_EQ(flags.error(), 0) << std::strerror(flags.error());
+    EXPECT_FALSE(generate_script());
+    EXPECT_EQ(fs::exists(script()), c.script_there);
+    if (c.script_there) {
+      EXPECT_EQ(test::read_file(script()), "old\r\n");
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.words), std::string::npos)
+        << platform::cp932_to_utf8_shown(messages[0]);
+    EXPECT_EQ(std::distance(fs::directory_iterator(nifterm), fs::directory_iterator()),
+              c.script_there ? 2 : 1);
   }
 }
 

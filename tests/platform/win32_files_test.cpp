@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -256,6 +257,22 @@ TEST(AtomicFile, ReadOnlyTargetIsToldAndKept) {
   EXPECT_EQ(entries(dir.path()), 1u);
 }
 
+// A volume that takes no writes answers a create as a missing right would; the volume itself
+// says why. The Windows check names a folder on its CD drive, which Wine gives as such a volume.
+TEST(AtomicFile, AFileOnAReadOnlyVolumeIsToldAsOneBeforeAnythingIsWritten) {
+  const char* folder = std::getenv("VSM_READ_ONLY_FOLDER");
+  if (folder == nullptr) GTEST_SKIP() << "no folder on a read-only volume (VSM_READ_ONLY_FOLDER)";
+  const std::string cp932_folder = folder;
+  const std::size_t before = entries(fs::path(cp932_folder));
+  platform::AtomicFile out(cp932_folder + "t.lsc");
+  out.write_line("new");
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), ERROR_WRITE_PROTECT);
+  EXPECT_EQ(platform::describe_error(out.error()).rfind(test::sj(u8"読み取り専用の場所です"), 0),
+            0u);
+  EXPECT_EQ(entries(fs::path(cp932_folder)), before);
+}
+
 TEST(AtomicFile, TargetHeldOpenFailsAfterTheRetriesAndStaysWhole) {
   test::TempDir dir;
   const fs::path target = dir.path() / "t.txt";
@@ -289,6 +306,9 @@ TEST(Errors, AreWin32CodesToldInJapaneseWithTheSystemsWords) {
   } cases[] = {
       {ERROR_PATH_NOT_FOUND, u8"フォルダが見つかりません", true},
       {ERROR_DISK_FULL, u8"ディスクの空き容量が足りません", true},
+      // ERROR_DISK_QUOTA_EXCEEDED: the user's share is used up, the disk may have room.
+      {1295, u8"ユーザーに割り当てられたディスク容量（クォータ）を使い切りました", false},
+      {ERROR_WRITE_PROTECT, u8"読み取り専用の場所です", true},
       {ERROR_ACCESS_DENIED, u8"書き込む権限がないか、ほかのプログラムがファイルを使用中です", true},
       {ERROR_SHARING_VIOLATION, u8"ほかのプログラムがファイルを使用中です", true},
       {ERROR_INVALID_NAME, u8"ファイル名またはパスが正しくありません", true},

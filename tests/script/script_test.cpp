@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/fault.h"
 #include "script/script.h"
@@ -156,6 +157,45 @@ TEST_F(ScriptTest, NiftermIsFoundInAnyLetterCase) {
   test::write_file(nifterm / "NIFTERM.EXE", "");
   EXPECT_TRUE(generate_script());
   EXPECT_TRUE(fs::exists(script()));
+}
+
+// A script copied from Windows keeps its name: no twin beside it that Windows could not tell
+// apart (a case-sensitive folder), no name taken over (one that is not). The exact name wins.
+TEST_F(ScriptTest, AScriptInAnotherLetterCaseIsReplacedUnderItsOwnName) {
+  struct Case {
+    std::vector<std::string> before;
+    std::string replaced;
+  } const cases[] = {
+      {{"OsterLin.lsc"}, "OsterLin.lsc"},
+      {{"OSTERLIN.LSC"}, "OSTERLIN.LSC"},
+      {{"OsterLin.lsc", "osterlin.lsc"}, "osterlin.lsc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replaced);
+    for (const auto& e : fs::directory_iterator(nifterm)) {
+      if (e.path().filename() != "nifterm.exe") fs::remove(e.path());
+    }
+    bool both_kept = true;
+    for (const std::string& name : c.before) test::write_file(nifterm / name, "old " + name);
+    for (const std::string& name : c.before)
+      both_kept = both_kept && test::read_file(nifterm / name) == "old " + name;
+    if (!both_kept) continue;  // a folder that tells no case apart holds only one of them
+    ASSERT_TRUE(generate_script());
+    std::vector<std::string> listed;
+    for (const auto& e : fs::directory_iterator(nifterm)) {
+      if (e.path().filename() != "nifterm.exe") listed.push_back(e.path().filename().string());
+    }
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> expected = c.before;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected);
+    EXPECT_NE(test::read_file(nifterm / c.replaced).find("end"), std::string::npos);
+    for (const std::string& name : c.before) {
+      if (name != c.replaced) {
+        EXPECT_EQ(test::read_file(nifterm / name), "old " + name);
+      }
+    }
+  }
 }
 
 TEST_F(ScriptTest, ADirectoryNamedLikeNiftermDoesNotCount) {

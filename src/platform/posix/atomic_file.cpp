@@ -2,10 +2,14 @@
 // a replaced file keeps, the refusals, the rename and the sweep.
 
 #include <acl/libacl.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/msdos_fs.h>
 #include <signal.h>
 #include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,6 +26,7 @@
 #include "platform/os.h"
 #include "platform/posix/codes.h"
 #include "platform/posix/paths.h"
+#include "platform/text.h"
 
 namespace platform::os {
 
@@ -50,6 +56,106 @@ bool writer_is_gone(std::string_view name) {
   return end != rest.c_str() && *end == '-' && process_is_gone(pid);
 }
 
+// The folder part of a native path, "." for none.
+std::string folder_of(const std::string& native_path) {
+  const auto cut = native_path.rfind('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : native_path.substr(0, cut);
+}
+
+// Windows' attributes where a Linux driver keeps them for a disk from Windows: ntfs-3g (and
+// lowntfs-3g) in an extended attribute, the kernel's vfat behind its own ioctl.
+constexpr std::uint32_t kWindowsReadOnly = 0x01;
+constexpr std::uint32_t kWindowsArchive = 0x20;
+// As the Windows build keeps them: hidden, system, temporary, offline, not content-indexed.
+constexpr std::uint32_t kWindowsKept = 0x02 | 0x04 | 0x100 | 0x1000 | 0x2000;
+constexpr const char* kNtfsAttributes = "system.ntfs_attrib_be";
+
+enum class AttributeStore { none, ntfs_xattr, fat_ioctl };
+struct WindowsAttributes {
+  AttributeStore store = AttributeStore::none;
+  std::uint32_t bits = 0;
+};
+
+WindowsAttributes windows_attributes_of(int fd, const char* native_path) {
+  unsigned char be[4];
+  const ssize_t got = fd >= 0 ? ::fgetxattr(fd, kNtfsAttributes, be, sizeof be)
+                              : ::lgetxattr(native_path, kNtfsAttributes, be, sizeof be);
+  if (got == static_cast<ssize_t>(sizeof be)) {
+    return {AttributeStore::ntfs_xattr, (std::uint32_t{be[0]} << 24) |
+                                            (std::uint32_t{be[1]} << 16) |
+                                            (std::uint32_t{be[2]} << 8) | be[3]};
+  }
+  std::uint32_t fat = 0;
+  if (fd >= 0 && ::ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &fat) == 0) {
+    return {AttributeStore::fat_ioctl, fat};
+  }
+  return {};
+}
+
+bool windows_read_only(const char* native_path) {
+  const int fd = ::open(native_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const WindowsAttributes a = windows_attributes_of(fd, native_path);
+  if (fd >= 0) ::close(fd);
+  return a.store != AttributeStore::none && (a.bits & kWindowsReadOnly) != 0;
+}
+
+// The new file takes what Windows would keep, and the archive bit of a change. Never the
+// read-only bit, which a refused target alone has and which could stop the rename.
+void keep_windows_attributes(int from_fd, const char* from_path, int to) {
+  const WindowsAttributes a = windows_attributes_of(from_fd, from_path);
+  const std::uint32_t bits = (a.bits & kWindowsKept) | kWindowsArchive;
+  if (a.store == AttributeStore::ntfs_xattr) {
+    const unsigned char be[4] = {
+        static_cast<unsigned char>(bits >> 24), static_cast<unsigned char>(bits >> 16),
+        static_cast<unsigned char>(bits >> 8), static_cast<unsigned char>(bits)};
+    (void)::fsetxattr(to, kNtfsAttributes, be, sizeof be, 0);
+  } else if (a.store == AttributeStore::fat_ioctl) {
+    std::uint32_t fat = bits & (ATTR_HIDDEN | ATTR_SYS | ATTR_ARCH);
+    // vfat lets only CAP_LINUX_IMMUTABLE set the system bit; the rest is kept without it.
+    if (::ioctl(to, FAT_IOCTL_SET_ATTRIBUTES, &fat) != 0 && errno == EPERM) {
+      fat &= ~std::uint32_t{ATTR_SYS};
+      (void)::ioctl(to, FAT_IOCTL_SET_ATTRIBUTES, &fat);
+    }
+  }
+}
+
+// True when chattr's immutable or append-only flag is on the file or folder.
+bool change_forbidden(const std::string& native_path, int kind) {
+  const int fd = ::open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | kind);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool got = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return got && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+// kProtectedFolder or kProtectedFile where such a flag stands in the way of the temporary or of
+// the rename, or 0.
+int protection(const std::string& native_path) {
+  if (change_forbidden(folder_of(native_path), O_DIRECTORY)) return kProtectedFolder;
+  return change_forbidden(native_path, 0) ? kProtectedFile : 0;
+}
+
+// False when the folder lists no such name (letter case aside): then the name is another
+// file's alias, as a short 8.3 name is on a FAT disk mounted by the kernel.
+bool listed_under_its_name(const std::string& native_path) {
+  const auto cut = native_path.rfind('/');
+  const std::string_view name = cut == std::string::npos
+                                    ? std::string_view(native_path)
+                                    : std::string_view(native_path).substr(cut + 1);
+  DIR* d = ::opendir(folder_of(native_path).c_str());
+  if (d == nullptr) return true;  // nothing to judge by
+  bool listed = false;
+  while (const dirent* e = ::readdir(d)) {
+    if (ascii_iequal(e->d_name, name)) {
+      listed = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return listed;
+}
+
 }  // namespace
 
 int check_path(const std::string& path) {
@@ -62,7 +168,11 @@ int create_exclusive(const std::string& path, std::intptr_t& handle, std::intptr
   auto n = native(path);
   if (!n) return EILSEQ;
   const int fd = ::open(n->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
+  if (fd < 0) {
+    const int e = errno;
+    const int why = e == EPERM ? protection(*n) : 0;
+    return why != 0 ? why : e;
+  }
   // The lock belongs to the open file, which a duplicate keeps open after the handle's close,
   // through the rename. A sweep that locked the file between our open and our lock removes
   // it: then this name is given up for a new one.
@@ -141,7 +251,8 @@ void copy_attributes(const Original& from, int to) {
   for (std::string_view rest(names.data(), names.size()); !rest.empty();) {
     const std::string name(rest.substr(0, rest.find('\0')));
     rest.remove_prefix(std::min(rest.size(), name.size() + 1));
-    if (name.empty() || name.starts_with("system.posix_acl_")) continue;
+    // Windows' attributes are kept by their own rule.
+    if (name.empty() || name.starts_with("system.posix_acl_") || name == kNtfsAttributes) continue;
     const bool got = read_sized(
         [&](char* buf, std::size_t size) {
           return from.fd >= 0 ? ::fgetxattr(from.fd, name.c_str(), buf, size)
@@ -184,6 +295,7 @@ void adopt_permissions(std::intptr_t handle, const std::string& target) {
   const int fd = static_cast<int>(handle);
   // While the new file is still the user's own and writable, as setting user attributes needs.
   copy_attributes(original, fd);
+  keep_windows_attributes(original.fd, original.path, fd);
   acl_t acl =
       original.fd >= 0 ? ::acl_get_fd(original.fd) : ::acl_get_file(original.path, ACL_TYPE_ACCESS);
   // Owner and group first: a change of owner may clear the mode's special bits.
@@ -219,6 +331,8 @@ int close(std::intptr_t handle) { return ::close(static_cast<int>(handle)) == 0 
 int refusal(const std::string& target) {
   auto n = native(target);
   if (!n) return EILSEQ;
+  // A folder that takes new names but gives none up would keep the temporary for good.
+  if (change_forbidden(folder_of(*n), O_DIRECTORY)) return kProtectedFolder;
   struct stat st {};
   if (::lstat(n->c_str(), &st) != 0) return 0;  // nothing there yet
   if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -232,9 +346,11 @@ int refusal(const std::string& target) {
     struct statvfs vfs {};
     return ::statvfs(n->c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0 ? EROFS : kMountPoint;
   }
+  if (!listed_under_its_name(*n)) return kOtherFile;
   // The rename would replace it whatever its mode; the mode is the owner's word. Root may
   // write anything, so the bits are asked as well as the system.
-  if ((st.st_mode & 0222) == 0) return kReadOnlyFile;
+  if ((st.st_mode & 0222) == 0 || windows_read_only(n->c_str())) return kReadOnlyFile;
+  if (change_forbidden(*n, 0)) return kProtectedFile;
   if (::faccessat(AT_FDCWD, n->c_str(), W_OK, AT_EACCESS) != 0 &&
       (errno == EACCES || errno == EROFS))
     return errno;
@@ -245,7 +361,13 @@ int replace(std::intptr_t, const std::string& from, const std::string& to) {
   auto f = native(from);
   auto t = native(to);
   if (!f || !t) return EILSEQ;
-  return ::rename(f->c_str(), t->c_str()) == 0 ? 0 : errno;
+  if (::rename(f->c_str(), t->c_str()) == 0) return 0;
+  const int e = errno;
+  // chattr's flags answer as a missing right would.
+  if (e == EPERM) {
+    if (const int why = protection(*t); why != 0) return why;
+  }
+  return e;
 }
 
 int sync_directory(std::intptr_t, const std::string& dir) {

@@ -10,6 +10,9 @@ namespace platform::os {
 // that stands for another file (which no POSIX file system here makes).
 inline constexpr int kReadOnlyFile = 0x10000 + EACCES;
 inline constexpr int kOtherFile = 0x10000 + EEXIST;
+// A file, or its folder, marked immutable or append-only: the system says only EPERM.
+inline constexpr int kProtectedFile = 0x10000 + EPERM;
+inline constexpr int kProtectedFolder = 0x10000 + EPERM + 0x100;
 // Codes of our own, for which the system has no words: no regular file at the name, a file
 // larger than the program reads, a file that is the root of a mount (a rename cannot replace it).
 inline constexpr int kNotRegular = 0x20000 + 1;

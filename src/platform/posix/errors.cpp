@@ -19,6 +19,8 @@ using os::kLinkToFolder;
 using os::kMountPoint;
 using os::kNotRegular;
 using os::kOtherFile;
+using os::kProtectedFile;
+using os::kProtectedFolder;
 using os::kReadOnlyFile;
 using os::kTooLarge;
 
@@ -48,8 +50,9 @@ namespace os {
 Reason reason_of(int error_code) {
   switch (error_code) {
     case ENOSPC:
-    case EDQUOT:
       return Reason::disk_full;
+    case EDQUOT:
+      return Reason::quota_full;
     case EACCES:
     case EPERM:
       return Reason::access_denied;
@@ -60,6 +63,12 @@ Reason reason_of(int error_code) {
       return Reason::read_only_file;
     case EROFS:
       return Reason::read_only_place;
+    case kProtectedFile:
+      return Reason::protected_file;
+    case kProtectedFolder:
+      return Reason::protected_folder;
+    case ENOSYS:
+      return Reason::no_writes_here;
     case ENOENT:
     case ENOTDIR:
       return Reason::folder_missing;
@@ -96,6 +105,7 @@ std::string system_words(int error_code) {
   // The program's own codes stand for the system's nearest one, or have no words of its.
   if (error_code == kReadOnlyFile) error_code = EACCES;
   if (error_code == kOtherFile) error_code = EEXIST;
+  if (error_code == kProtectedFile || error_code == kProtectedFolder) error_code = EPERM;
   if (error_code >= 0x20000) return {};
   // The C library speaks the user's locale, in the locale's encoding: Japanese in UTF-8 on a
   // Japanese desktop, which the program shows in CP932 like every other text.

@@ -297,6 +297,21 @@ bool names_another_file(const std::wstring& w) {
   return ::CompareStringOrdinal(found.cFileName, -1, name.data(), size, TRUE) != CSTR_EQUAL;
 }
 
+// True when the volume that would hold `w` takes no writes (a write-protected stick, a CD;
+// under Wine only a drive declared a CD says so): Windows answers there as for a missing right.
+bool on_read_only_volume(const std::wstring& w) {
+  auto full = full_path(w);
+  if (!full) return false;
+  std::vector<wchar_t> root(std::max<std::size_t>(full->size() + 8, MAX_PATH + 1));
+  if (!::GetVolumePathNameW(detail::long_form(*full).c_str(), root.data(),
+                            static_cast<DWORD>(root.size()))) {
+    return false;
+  }
+  DWORD flags = 0;
+  return ::GetVolumeInformationW(root.data(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
 }  // namespace
 
 // Windows refuses to replace a read-only file with the same answer as for a file in use;
@@ -304,6 +319,7 @@ bool names_another_file(const std::wstring& w) {
 int refusal(const std::string& target) {
   auto w = wide_path(target);
   if (!w) return ERROR_NO_UNICODE_TRANSLATION;
+  if (on_read_only_volume(*w)) return ERROR_WRITE_PROTECT;
   const DWORD a = attributes(*w);
   if (a == INVALID_FILE_ATTRIBUTES) return 0;
   if (names_another_file(*w)) return static_cast<int>(kErrorOtherFile);

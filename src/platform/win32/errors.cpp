@@ -17,6 +17,7 @@ using os::kErrorIsDirectory;
 using os::kErrorLinkToFolder;
 using os::kErrorNotRegular;
 using os::kErrorOtherFile;
+using os::kErrorQuotaExceeded;
 using os::kErrorTooLarge;
 
 int detail::last_read_error() {
@@ -31,6 +32,8 @@ Reason reason_of(int error_code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return Reason::disk_full;
+    case kErrorQuotaExceeded:
+      return Reason::quota_full;
     case ERROR_ACCESS_DENIED:
       return Reason::denied_or_in_use;
     case ERROR_SHARING_VIOLATION:
