@@ -39,8 +39,6 @@ class HelpWindow final : public HelpForm {
  private:
   static INT_PTR CALLBACK dialog_proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
   void close();
-  // Puts the pieces held back into the box.
-  void fill();
 
   HWND owner_;
   HWND hwnd_ = nullptr;
@@ -48,8 +46,6 @@ class HelpWindow final : public HelpForm {
   std::unique_ptr<BuiltForm> built_;
   EventPump pump_;
   HCURSOR cursor_before_ = nullptr;
-  std::wstring held_;       // pieces not yet in the box
-  std::size_t in_box_ = 0;  // characters the box holds
   bool open_ = false;
   bool quit_ = false;
   int quit_code_ = 0;
