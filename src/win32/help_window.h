@@ -33,6 +33,9 @@ class HelpWindow final : public HelpForm {
   bool events_due() const override;
   void run_events() override;
   void text_done() override;
+  // Under Wine each fill of the rich edit box costs milliseconds whatever its size: slices of
+  // a frame's part spent more on fills than on text (a 10 MB load took 2.7 times as long).
+  double slice_budget_ms() const override { return 50; }
   void load_started() override;
   void load_ended() override;
 

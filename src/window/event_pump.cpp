@@ -19,7 +19,7 @@ void SliceSizer::took(std::size_t bytes, double ms) {
   // A slice cut short by the end of the text, or one too quick for the clock, says little.
   if (bytes < bytes_ / 2) return;
   const double b = static_cast<double>(bytes);
-  const double scaled = ms > 0 ? b * kBudgetMs / ms : 2 * b;
+  const double scaled = ms > 0 ? b * budget_ms_ / ms : 2 * b;
   const double limited = std::clamp(scaled, b / 2, 2 * b);
   bytes_ = std::clamp(static_cast<std::size_t>(limited), kLeastBytes, kMostBytes);
 }

@@ -36,16 +36,18 @@ class EventPump final {
 // shrink the rest of the load to crumbs.
 class SliceSizer final {
  public:
-  static constexpr double kBudgetMs = 3;
+  static constexpr double kFrameBudgetMs = 3;
   static constexpr std::size_t kFirstBytes = 32 * 1024;
   static constexpr std::size_t kLeastBytes = 4 * 1024;
   static constexpr std::size_t kMostBytes = 1024 * 1024;
 
+  explicit SliceSizer(double budget_ms = kFrameBudgetMs) : budget_ms_(budget_ms) {}
   std::size_t bytes() const { return bytes_; }
   // A slice of `bytes` took `ms` from the end of the last events to its end in the box.
   void took(std::size_t bytes, double ms);
 
  private:
+  double budget_ms_;
   std::size_t bytes_ = kFirstBytes;
 };
 

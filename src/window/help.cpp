@@ -75,7 +75,7 @@ void help_load(HelpForm& form, double (*clock)()) {
     return;
   }
   const std::string path = help_file_path();
-  SliceSizer slices;
+  SliceSizer slices(form.slice_budget_ms());
   double since = clock();  // the last events ended
   std::string rest = read_help_text(path, [&](std::string& text) {
     if (text.size() < slices.bytes() && !form.events_due()) return;

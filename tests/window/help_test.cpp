@@ -146,7 +146,7 @@ TEST_F(HelpLoad, ALongFileGoesInSlicesSizedByTheirTimeEachFollowedByTheEvents) {
   for (const std::string& p : form.pieces) all += p;
   EXPECT_EQ(all, file);
   ASSERT_GE(form.pieces.size(), 8u);
-  const double settled = ui::SliceSizer::kBudgetMs * 16 * 1024;
+  const double settled = ui::SliceSizer::kFrameBudgetMs * 16 * 1024;
   for (std::size_t i = 4; i + 1 < form.pieces.size(); ++i) {
     EXPECT_NEAR(static_cast<double>(form.pieces[i].size()), settled, settled * 0.1) << i;
   }
@@ -180,15 +180,15 @@ TEST(SliceSizer, ScalesTheNextSliceToTheBudgetAtMostTwofoldWithinItsBounds) {
     double ms;
     std::size_t next;
   } cases[] = {
-      {"on budget", first, first, S::kBudgetMs, first},
-      {"half the budget", first, first, S::kBudgetMs / 2, 2 * first},
-      {"a quarter: twice at most", first, first, S::kBudgetMs / 4, 2 * first},
+      {"on budget", first, first, S::kFrameBudgetMs, first},
+      {"half the budget", first, first, S::kFrameBudgetMs / 2, 2 * first},
+      {"a quarter: twice at most", first, first, S::kFrameBudgetMs / 4, 2 * first},
       {"too quick for the clock", first, first, 0, 2 * first},
-      {"one and a half times", first, first, S::kBudgetMs * 1.5,
+      {"one and a half times", first, first, S::kFrameBudgetMs * 1.5,
        static_cast<std::size_t>(first / 1.5)},
-      {"a stall: half at most", first, first, S::kBudgetMs * 100, first / 2},
-      {"a short last slice says nothing", first, first / 4, S::kBudgetMs * 100, first},
-      {"never above the most", S::kMostBytes, S::kMostBytes, S::kBudgetMs / 4, S::kMostBytes},
+      {"a stall: half at most", first, first, S::kFrameBudgetMs * 100, first / 2},
+      {"a short last slice says nothing", first, first / 4, S::kFrameBudgetMs * 100, first},
+      {"never above the most", S::kMostBytes, S::kMostBytes, S::kFrameBudgetMs / 4, S::kMostBytes},
   };
   for (const auto& c : cases) {
     S sizer;
@@ -198,7 +198,7 @@ TEST(SliceSizer, ScalesTheNextSliceToTheBudgetAtMostTwofoldWithinItsBounds) {
     EXPECT_EQ(sizer.bytes(), c.next) << c.name;
   }
   S shrinking;
-  for (int i = 0; i < 20; ++i) shrinking.took(shrinking.bytes(), S::kBudgetMs * 100);
+  for (int i = 0; i < 20; ++i) shrinking.took(shrinking.bytes(), S::kFrameBudgetMs * 100);
   EXPECT_EQ(shrinking.bytes(), S::kLeastBytes);
 }
 
