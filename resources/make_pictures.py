@@ -4,7 +4,9 @@
 Run it after changing a map: python3 resources/make_pictures.py
 With --windows DIR it writes the Windows forms instead, velmora.ico (16, 32 and 48 pixels, the
 others made from the 32 pixel map) and emblem.bmp, into DIR (the Win32 build does this for its
-resource file).
+resource file). With --linux DIR ID it writes the desktop's icon theme forms of the same map
+into DIR/hicolor: ID.png at the sizes a menu or an app grid asks for, each pixel of the map a
+square of whole pixels where the size allows, and ID.svg, the map as squares, for any size.
 """
 import struct
 import sys
@@ -168,6 +170,40 @@ def write_ico(path, images):
     Path(path).write_bytes(directory + data)
 
 
+def write_svg(path, art, width, height):
+    """Each run of one colour in a row as one rectangle, edges kept sharp at any scale."""
+    rects = []
+    for y, line in enumerate(rows(art, width, height)):
+        x = 0
+        while x < width:
+            end = x
+            while end < width and line[end] == line[x]:
+                end += 1
+            r, g, b = PALETTE[line[x]]
+            rects.append(f'<rect x="{x}" y="{y}" width="{end - x}" height="1" '
+                         f'fill="#{r:02x}{g:02x}{b:02x}"/>')
+            x = end
+    svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+           f'viewBox="0 0 {width} {height}" shape-rendering="crispEdges">\n'
+           + "\n".join(rects) + "\n</svg>\n")
+    Path(path).write_text(svg)
+
+
+# The hicolor sizes up to 256; 16 is the halved map, the others the map enlarged.
+LINUX_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def write_linux_icons(out, name):
+    for size in LINUX_SIZES:
+        apps = out / "hicolor" / f"{size}x{size}" / "apps"
+        apps.mkdir(parents=True, exist_ok=True)
+        art = halved(ICON, 32, 32) if size == 16 else enlarged(ICON, 32, 32, size, size)
+        write_png(apps / f"{name}.png", art, size, size)
+    apps = out / "hicolor" / "scalable" / "apps"
+    apps.mkdir(parents=True, exist_ok=True)
+    write_svg(apps / f"{name}.svg", ICON, 32, 32)
+
+
 def write_bmp(path, art, width, height):
     image = dib(art, width, height, height)
     offset = 14 + 40 + 16 * 4
@@ -180,6 +216,8 @@ if len(sys.argv) == 3 and sys.argv[1] == "--windows":
     write_ico(out / "velmora.ico", [(halved(ICON, 32, 32), 16, 16), (ICON, 32, 32),
                                     (enlarged(ICON, 32, 32, 48, 48), 48, 48)])
     write_bmp(out / "emblem.bmp", EMBLEM, 29, 25)
+elif len(sys.argv) == 4 and sys.argv[1] == "--linux":
+    write_linux_icons(Path(sys.argv[2]), sys.argv[3])
 else:
     here = Path(__file__).resolve().parent
     write_png(here / "velmora.png", ICON, 32, 32)

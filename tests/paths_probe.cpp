@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/text.h"
 #include "settings/settings.h"
 

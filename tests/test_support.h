@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/message.h"
 #include "platform/text.h"
 #include "settings/settings.h"

@@ -117,7 +117,7 @@ echo "--- the executable the zip ships"
 # the size built for size, with unused sections dropped, and 5 % more.
 exe=$bin/src/win32/velmora.exe
 exe_bytes=$(stat -c %s "$exe")
-check "velmora.exe is at most 376 KB ($exe_bytes bytes)" test "$exe_bytes" -le 385024
+check "velmora.exe is at most 410 KB ($exe_bytes bytes)" test "$exe_bytes" -le 419840
 check "  ... stripped: no symbols, no debugging sections" \
   test "$(x86_64-w64-mingw32-objdump -h -t "$exe" | grep -cE '\.debug|^\[ *[0-9]+\]')" = 0
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
@@ -213,6 +213,24 @@ else
   echo "FAIL Xvfb is missing: tools/install-deps.sh test installs it"
   failures=$((failures + 1))
 fi
+
+echo "--- velmora.exe where no window can be made"
+# Wine's default graphics drivers and no display: the desktop cannot start, so no window can be
+# made. The input-method prefix serves, its own server ended above (made here when it was not).
+nowin_dir=$work/nowin
+mkdir -p "$nowin_dir"
+cp "$bin/src/win32/velmora.exe" "$bin/src/win32/TRESKALO.TXT" "$nowin_dir/"
+rc=0
+# Bounded: a window made after all would wait for the user (exit code 124).
+(export WINEPREFIX=$work/x11-prefix && unset DISPLAY &&
+  timeout 120 wine "$nowin_dir/velmora.exe" >"$work/nowin.out" 2>"$work/nowin.err") || rc=$?
+WINEPREFIX=$work/x11-prefix wineserver -k 2>/dev/null || true
+tr -d '\r' <"$work/nowin.err" | sed 's/^/     /'
+check "the run ends with exit code 1 ($rc)" test "$rc" = 1
+check "  ... telling on standard error why nothing was written" contains "$work/nowin.err" \
+  "ウィンドウを開けないため、何も書き込みませんでした。 理由: システムエラーが発生しました ("
+check "  ... and nothing is written there, no TALVENKO.INI" \
+  test "$(ls -A "$nowin_dir" | tr '\n' ' ')" = "TRESKALO.TXT velmora.exe "
 
 # Windows paths as the Unix side sees them: C:\A\B\ is $drive_c/A/B/.
 unix_of() {
@@ -424,6 +442,58 @@ check "  ... and still hidden" hidden 'C:\NIFT4\osterlin.lsc'
 check "  ... the settings file rewritten" contains "$prog4/TALVENKO.INI" "NEWSDATA05 =  1"
 check "  ... and still hidden" hidden 'C:\PROG4\TALVENKO.INI'
 check "  ... no temporaries" no_temporaries "$prog4" "$nift4"
+
+echo "--- new files are their owner's alone"
+# The script holds the password in clear. Wine makes up the Unix mode from the descriptor a
+# file is created with: the mode is what shows whether anyone else may read it.
+prog5="$drive_c/PROG5"
+mkdir -p "$prog5"
+: >"$prog5/nifterm.exe"
+wine "$scriptgen_exe" 'C:\PROG5' 2>/dev/null || true  # Nifterm's place not set yet: no script
+mode_of() { stat -c %a "$1" 2>/dev/null || echo none; }
+check "a new settings file has mode 600 ($(mode_of "$prog5/TALVENKO.INI"))" \
+  test "$(mode_of "$prog5/TALVENKO.INI")" = 600
+LC_ALL=C sed -i 's/^NIFTERM = .*/NIFTERM = C:\\PROG5\\\r/' "$prog5/TALVENKO.INI"
+check "scriptgen C:\\PROG5 writes a new script" wine "$scriptgen_exe" 'C:\PROG5'
+check "  ... of mode 600 ($(mode_of "$prog5/osterlin.lsc"))" \
+  test "$(mode_of "$prog5/osterlin.lsc")" = 600
+check "  ... and the settings file, written anew, too ($(mode_of "$prog5/TALVENKO.INI"))" \
+  test "$(mode_of "$prog5/TALVENKO.INI")" = 600
+
+echo "--- links at the names, and a script with a second name"
+# Wine shows a Unix link to a file as a plain file, and to a folder as a folder with the reparse
+# bit; the open file's final path tells where a link leads. A link to nothing it shows as
+# nothing at all, so that case is Linux's alone.
+prog8="$drive_c/PROG8"
+nift8="$drive_c/NIFT8"
+synced8="$drive_c/SYNCED8"
+mkdir -p "$prog8" "$nift8" "$synced8/folder"
+: >"$nift8/nifterm.exe"
+printf 'NIFTERM = C:\\NIFT8\\\r\n' >"$synced8/TALVENKO.INI"
+printf 'an earlier script\r\n' >"$synced8/osterlin.lsc"
+ln -s "$synced8/TALVENKO.INI" "$prog8/TALVENKO.INI"
+ln -s ../SYNCED8/osterlin.lsc "$nift8/osterlin.lsc"
+check "scriptgen C:\\PROG8 through linked files" wine "$scriptgen_exe" 'C:\PROG8'
+check "  ... the settings file's link stays a link" test -L "$prog8/TALVENKO.INI"
+check "  ... its target rewritten" contains "$synced8/TALVENKO.INI" "SCRIPTNAME = osterlin"
+check "  ... the script's link stays a link" test -L "$nift8/osterlin.lsc"
+check "  ... its target is the script" same_bytes "$synced8/osterlin.lsc" "$(linux_script "" osterlin.lsc)"
+check "  ... no temporaries" no_temporaries "$prog8" "$nift8" "$synced8"
+rm "$nift8/osterlin.lsc"
+ln -s ../SYNCED8/folder "$nift8/osterlin.lsc"
+rc=0
+wine "$scriptgen_exe" 'C:\PROG8' 2>"$work/link-folder.err" || rc=$?
+check "a script linked to a folder fails the run" test "$rc" = 1
+check "  ... saying the link leads to a folder" contains "$work/link-folder.err" "リンク先がフォルダです"
+check "  ... the link and the folder as they were" \
+  test -L "$nift8/osterlin.lsc" -a -z "$(ls -A "$synced8/folder")"
+rm "$nift8/osterlin.lsc"
+printf 'an earlier script\r\n' >"$nift8/osterlin.lsc"
+ln "$nift8/osterlin.lsc" "$synced8/second.lsc"
+check "scriptgen C:\\PROG8 over a script with a second name" wine "$scriptgen_exe" 'C:\PROG8'
+check "  ... the second name sees the new script" same_bytes "$synced8/second.lsc" "$nift8/osterlin.lsc"
+check "  ... which is the script" same_bytes "$nift8/osterlin.lsc" "$(linux_script "" osterlin.lsc)"
+check "  ... no temporaries" no_temporaries "$prog8" "$nift8" "$synced8"
 
 echo "--- a replaced file gives nobody else the right to write it"
 # Wine keeps no access lists: it makes one up from the Unix mode, and a list set back would

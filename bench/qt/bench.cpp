@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/text.h"
 #include "qt/convert.h"
 #include "qt/help_window.h"

@@ -47,22 +47,38 @@ const char8_t* reason_words(os::Reason reason, Access access) {
       return u8"ファイルが大きすぎます";
     case R::mount_point:
       return u8"別の場所がマウントされているため、置き換えられません";
+    case R::foreign_link:
+      return u8"ほかのユーザーが作ったリンクです。リンク先には書き込みません";
+    case R::dangling_link:
+      return u8"リンク先のファイルがありません";
+    case R::link_to_folder:
+      return u8"リンク先がフォルダです";
+    case R::link_loop:
+      return u8"リンクが多すぎるか、循環しています";
     case R::unknown:
       break;
   }
   return u8"システムエラーが発生しました";
 }
 
-}  // namespace
-
-std::string describe_error(int error_code, Access access) {
-  std::string text = jp(reason_words(os::reason_of(error_code), access));
+std::string with_system_words(const char8_t* reason, int error_code) {
+  std::string text = jp(reason);
   // A code that the system has no words for is told in the program's words alone: a bare
   // number helps nobody.
   if (const std::string words = os::system_words(error_code); !words.empty()) {
     text += " (" + words + ")";
   }
   return text;
+}
+
+}  // namespace
+
+std::string describe_error(int error_code, Access access) {
+  return with_system_words(reason_words(os::reason_of(error_code), access), error_code);
+}
+
+std::string describe_system_error(int error_code) {
+  return with_system_words(reason_words(os::Reason::unknown, Access::write), error_code);
 }
 
 std::string file_failure_text(std::string_view what, const std::string& path,

@@ -20,11 +20,14 @@ struct ErrorCodes {
   int read_only_file;  // the file itself is marked read-only
   int cancelled;
   int exists;
-  int name_too_long;  // a file name longer than the system allows, or a path too long
-  int other_file;     // a name that the system resolves to another file (a Windows short name)
-  int in_use;         // another process holds the file
-  int not_regular;    // a device, a pipe or a socket stands at the file's name
-  int too_large;      // a file to read that is larger than the program takes
+  int name_too_long;   // a file name longer than the system allows, or a path too long
+  int other_file;      // a name that the system resolves to another file (a Windows short name)
+  int in_use;          // another process holds the file
+  int not_regular;     // a device, a pipe or a socket stands at the file's name
+  int too_large;       // a file to read that is larger than the program takes
+  int foreign_link;    // a link at the name that another user made
+  int dangling_link;   // a link at the name that leads nowhere
+  int link_to_folder;  // a link at the name that leads to a folder
 };
 extern const ErrorCodes kErrors;
 
@@ -35,6 +38,10 @@ enum class Access { read, write };
 // The reason of a failed call, as a Japanese text with the system's own words in brackets
 // where the system has words for it.
 std::string describe_error(int error_code, Access access = Access::write);
+
+// The reason of a failed call that is no file's (a window the system could not make): the
+// program's general words, with the system's own in brackets.
+std::string describe_system_error(int error_code);
 
 // "<what>「<path>」<failed>" and, on the next line, the reason: the one form in which the
 // program tells that a file could not be read or written. All texts are CP932.

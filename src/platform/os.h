@@ -32,6 +32,10 @@ enum class Reason {
   not_regular,
   too_large,
   mount_point,
+  foreign_link,
+  dangling_link,
+  link_to_folder,
+  link_loop,
   unknown,
 };
 Reason reason_of(int error_code);
@@ -72,6 +76,27 @@ void remove_file(const std::string& path);
 void pause_ms(int ms);
 // Removes `path`, a temporary of this program, unless a writer still holds it.
 void remove_unless_held(const std::string& path);
+
+// What stands at a name (posix/names.cpp, win32/names.cpp).
+// The file that a write of `path` replaces: `path` itself where no link stands at it (or
+// nothing does), else the end of its chain of links. A link that is not the user's own, one
+// that leads nowhere or to a folder, or a chain without end gives its refusal instead.
+int resolve_links(const std::string& path, std::string& resolved);
+// True when anything stands at `path`, a link that leads nowhere too.
+bool name_exists(const std::string& path);
+// Calls `each` with every name in `dir` (empty: the current directory) that CP932 holds.
+void for_each_entry(const std::string& dir, const std::function<void(const std::string&)>& each);
+// Holds the file at `path` as its writer would, unless a writer still holds it: 0 and the hold
+// (for replace() and release()), or why not.
+int take_hold(const std::string& path, std::intptr_t& hold);
+// Removes the held file at `path`, then lets go of the hold.
+void remove_held(std::intptr_t hold, const std::string& path);
+// How many names the regular file at `path` has (hard links), or 0 where none is there.
+unsigned link_count(const std::string& path);
+// The existing file at `path` opened for writing in place, nothing cut.
+int open_in_place(const std::string& path, std::intptr_t& handle);
+// Cuts the open file at `size` bytes.
+int truncate(std::intptr_t handle, std::uint64_t size);
 
 #ifndef _WIN32
 // A text of the C library in the locale's encoding `codeset`, as UTF-8.

@@ -245,6 +245,8 @@ char16_t cp932_form(char16_t c) {
   return c;
 }
 
+char16_t typed_form(char16_t c) { return c == u'\u00A5' ? u'\\' : cp932_form(c); }
+
 std::optional<std::string> written_utf8_to_cp932(std::string_view utf8) {
   auto text = utf8_to_utf16(utf8);
   if (!text) return std::nullopt;

@@ -62,6 +62,12 @@ std::string utf16_to_cp932_shown(std::u16string_view text);
 // The code CP932's own character has for such a form; any other code as it is.
 char16_t cp932_form(char16_t c);
 
+// A character as a text box takes it when typed or pasted: cp932_form's code, and the yen sign
+// ¥ (U+00A5), which the ¥ key of xkb's jp layouts and of a Mac's JIS keyboard gives, as the
+// U+005C that the same key gives on Japanese Windows, where fonts draw it as ¥ (CP932's best fit
+// and JIS X 0201 put U+00A5 there too). Not for paths or files: that would name another file.
+char16_t typed_form(char16_t c);
+
 // As utf8_to_cp932, with the JIS forms taken as CP932's characters: for text that a person
 // wrote elsewhere, as a box takes it when typed.
 std::optional<std::string> written_utf8_to_cp932(std::string_view utf8);

@@ -41,8 +41,7 @@ class EditBox::Guard final : public QValidator {
  public:
   explicit Guard(EditBox* box) : QValidator(box), box_(box) {}
   State validate(QString& input, int&) const override {
-    const Edit edit =
-        take_edit(utf16_of(box_->kept_), utf16_of(input), box_->def_.entry, box_->source_);
+    const Edit edit = take_edit(utf16_of(box_->kept_), utf16_of(input), box_->def_, box_->source_);
     if (edit.refusal.any()) {
       box_->refuse(edit.refusal);
       return Invalid;

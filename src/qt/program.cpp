@@ -46,7 +46,7 @@ QString install_qt_translation() {
 std::unique_ptr<MainWindow> start_program(const std::function<void()>& compute_paths) {
   install_qt_translation();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/vsm/velmora.png")));
-  QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(VSM_APP_ID));
   install_message_box();
   auto frm_main = std::make_unique<MainWindow>();
   frm_main->load(compute_paths);

@@ -7,8 +7,9 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/message.h"
 #include "platform/text.h"
 #include "settings/settings.h"

@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/message.h"
 #include "platform/text.h"
 #include "settings/text.h"

@@ -33,7 +33,7 @@ inline constexpr const char* kHelpFileName = "TRESKALO.TXT";
 
 // One line of the settings file: its key, the field it carries and how the value is written.
 struct SettingsKey {
-  enum class Kind { number, integer, text, encoded_text };
+  enum class Kind { number, integer, text, folder, encoded_text };
   std::string key;
   Kind kind;
   // The field: a member, or the element of news_selected that a conference line holds.
@@ -67,8 +67,21 @@ void set_app_dir(const std::string& dir);
 // exists but cannot be read is told, and no later save replaces it.
 void load_settings();
 
-// Writes the whole settings file from Settings; tells the user when that fails.
+// Writes the whole settings file from Settings; tells the user when that fails. A line that the
+// load could not take stays in the file, as it was, while its field keeps the value it had then;
+// the file is then written in the form the editor gave it, as only that form holds the line.
 void save_settings();
+
+// A line of the settings file whose value the load could not take: CP932 cannot hold it, or, for
+// a folder, holds it only as a look-alike that names another folder. Its field kept the value
+// it had. The key is the table's; the value is as the file holds it, trimmed, with what CP932
+// lacks named by its code ("caf<U+00E9>").
+struct SettingsLineNotTaken {
+  std::string key;
+  std::string value;
+};
+// The lines that the last load_settings could not take, in the file's order.
+std::vector<SettingsLineNotTaken> settings_lines_not_taken();
 
 // Trims `text` in place and returns it encoded (mode 0) or decoded (any other mode).
 std::string text_codec(std::string& text, std::int16_t mode);

@@ -1,13 +1,16 @@
 // The settings file: 27 lines of key, " = " and value, CP932, CR LF.
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <type_traits>
 
+#include "platform/atomic_file.h"
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/message.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "settings/settings.h"
 #include "settings/text.h"
 
@@ -53,6 +56,18 @@ unsigned char rotate_single(unsigned char c, int by) {
 // holds would be lost.
 std::string unreadable_file;
 bool unreadable_unknown = false;  // it was read, but held no line of ours
+
+// A line the load could not take. Its field shows a stand-in, which must not replace the user's
+// value in the file: the line is written back as it was while the field keeps that stand-in.
+struct KeptLine {
+  const SettingsKey* key;
+  std::string raw;       // the line's bytes, in the file's form
+  std::string stand_in;  // the field's value text when the load ended
+  std::string shown;     // the value for the eye
+};
+std::vector<KeptLine> kept_lines;
+std::string kept_file;  // the file they were read from
+platform::TextForm kept_form = platform::TextForm::cp932;
 
 using Kind = SettingsKey::Kind;
 
@@ -136,27 +151,61 @@ std::optional<std::string> save_refusal() {
   return std::nullopt;
 }
 
+// The line kept for `key` while its field still shows the stand-in, or nothing.
+const KeptLine* kept_line(const SettingsKey& key) {
+  if (kept_file != ini_path) return nullptr;
+  for (const KeptLine& kept : kept_lines) {
+    if (kept.key == &key && settings_value_text(Settings, key) == kept.stand_in) return &kept;
+  }
+  return nullptr;
+}
+
 // Writes the file; true when the new file is in place.
 bool write_settings_file() {
   if (const auto refusal = save_refusal()) {
     platform::message_box(*refusal);
     return false;
   }
-  platform::AtomicFile out(ini_path);
+  // A kept line is in the form the editor gave the file, and the other lines join it there.
+  std::vector<KeptLine> still_kept;
   for (const SettingsKey& key : settings_keys()) {
-    out.write(key.key);
-    out.write(" = ");
-    // The secrets are trimmed in place, as the record keeps them trimmed after a save.
-    if (key.kind == Kind::encoded_text) {
-      out.write_line(text_codec(Settings.*std::get<std::string SettingsRecord::*>(key.field), 0));
-    } else {
-      out.write_line(settings_value_text(Settings, key));
-    }
+    if (const KeptLine* kept = kept_line(key)) still_kept.push_back(*kept);
   }
+  const platform::TextForm form = still_kept.empty() ? platform::TextForm::cp932 : kept_form;
+  const std::string line_end = *platform::cp932_in_form("\r\n", form);
+  std::string bytes(platform::form_mark(form));
+  auto kept = still_kept.begin();
+  for (const SettingsKey& key : settings_keys()) {
+    // The secrets are trimmed in place, as the record keeps them trimmed after a save.
+    const std::string line =
+        key.key + " = " +
+        (key.kind == Kind::encoded_text
+             ? text_codec(Settings.*std::get<std::string SettingsRecord::*>(key.field), 0)
+             : settings_value_text(Settings, key));
+    if (kept != still_kept.end() && kept->key == &key) {
+      bytes += (kept++)->raw + line_end;
+      continue;
+    }
+    const auto in_form = platform::cp932_in_form(line, form);
+    if (!in_form) {
+      platform::message_box(
+          platform::jp(u8"設定ファイル「") + ini_path +
+          platform::jp(u8"」は、読み取れなかった行を残すため、\nエディタが保存した文字コードで"
+                       u8"書きますが、\n「") +
+          (key.label != nullptr ? platform::jp(key.label) : key.key) +
+          platform::jp(u8"」の値はその文字コードで書けないため、\n保存しませんでした。"));
+      return false;
+    }
+    bytes += *in_form + line_end;
+  }
+  platform::AtomicFile out(ini_path);
+  out.write(bytes);
   if (!out.commit()) {
     platform::message_box(settings_failure(u8"を保存できませんでした。", out.error()));
     return false;
   }
+  // A line written over is gone from the file: a later stand-in must not bring it back.
+  kept_lines = std::move(still_kept);
   if (out.sync_error() != 0) {
     platform::message_box(
         settings_failure(u8"は保存しましたが、ディスクへの書き込みを\n確定できませんでした。"
@@ -174,7 +223,7 @@ const std::vector<SettingsKey>& settings_keys() {
     std::vector<SettingsKey> k = {
         {"MN150", Kind::number, &R::use_mn150},
         {"ZAURUS", Kind::encoded_text, &R::nifty_password, u8"Nifty のﾊﾟｽﾜｰﾄﾞ"},
-        {"NIFTERM", Kind::text, &R::nifterm_dir, u8"Niftermの位置"},
+        {"NIFTERM", Kind::folder, &R::nifterm_dir, u8"Niftermの位置"},
     };
     for (int i = 1; i <= 18; ++i) k.push_back({news_key(i), Kind::integer, i});
     k.push_back({"MAINICHI", Kind::encoded_text, &R::nifty_id, u8"Nifty のID"});
@@ -234,8 +283,17 @@ std::string text_codec(std::string& text, std::int16_t mode) {
 
 void save_settings() { write_settings_file(); }
 
+std::vector<SettingsLineNotTaken> settings_lines_not_taken() {
+  std::vector<SettingsLineNotTaken> lines;
+  if (kept_file != ini_path) return lines;
+  for (const KeptLine& kept : kept_lines) lines.push_back({kept.key->key, kept.shown});
+  return lines;
+}
+
 void load_settings() {
+  kept_lines.clear();
   if (ini_path.empty()) return;  // told at start-up
+  platform::recover_cut_write(ini_path);
   if (!platform::file_exists(ini_path) && !write_settings_file()) return;
   platform::LineReader in(ini_path);
   if (in.error() != 0) {
@@ -254,19 +312,37 @@ void load_settings() {
     return;
   }
   // A file that an editor saved in UTF-8 or UTF-16 gives its lines as if typed, in CP932; a
-  // line that CP932 cannot hold leaves its field as it was. The next save writes the program's
-  // own form.
+  // line that CP932 cannot hold leaves its field as it was, and is kept and told. The next save
+  // writes the program's own form, unless it keeps such a line.
   std::string line;
   bool exact = true;
   bool any_text = false;
   bool any_key = false;
+  kept_file = ini_path;
+  kept_form = in.form();
   while (in.next(line, &exact)) {
     any_text = any_text || !Trim(line).empty();
     const SettingsKey* key = key_of(line);
     if (key == nullptr) continue;
     any_key = true;
-    if (exact) read_line(*key, line);
+    // A folder's name is taken only where its CP932 text names the folder the file names: a
+    // JIS form made CP932's own (〜 as ～) would name a look-alike beside it.
+    if (exact && key->kind == Kind::folder && in.form() != platform::TextForm::cp932 &&
+        platform::cp932_in_form(line, in.form()) != in.raw()) {
+      exact = false;
+    }
+    // A later line of the key decides, as it would have been read over an earlier one.
+    std::erase_if(kept_lines, [&](const KeptLine& k) { return k.key == key; });
+    if (exact) {
+      read_line(*key, line);
+    } else {
+      // The key and the separator are ASCII, shown as themselves: the value follows the "=".
+      const std::string shown = platform::shown_with_codes(in.raw(), in.form());
+      const std::string value = Trim(std::string_view(shown).substr(shown.find('=') + 1));
+      kept_lines.push_back({key, std::string(in.raw()), {}, value});
+    }
   }
+  for (KeptLine& kept : kept_lines) kept.stand_in = settings_value_text(Settings, *kept.key);
   if (unreadable_file == ini_path) unreadable_file.clear();  // read again, and readable now
   if (any_text && !any_key) {
     unreadable_file = ini_path;

@@ -208,7 +208,7 @@ void text_changed(HWND box) {
   const std::wstring now = text_of(box);
   const std::u16string before = utf16_of(st->kept);
   const std::u16string after = utf16_of(now);
-  const Edit edit = take_edit(before, after, st->def->entry, st->source);
+  const Edit edit = take_edit(before, after, *st->def, st->source);
   if (edit.refusal.any()) {
     const std::u16string_view part = inserted_part(before, after);
     const auto at = static_cast<DWORD>(part.data() - after.data());

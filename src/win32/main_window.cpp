@@ -42,6 +42,10 @@ int icon_size(WPARAM which, UINT dpi) {
 MainWindow::MainWindow() : end_([] { ::PostQuitMessage(0); }) {
   back_ = ::CreateSolidBrush(colorref(FRM_MAIN.back.value_or(kWhite)));
   hwnd_ = create_dialog(FRM_MAIN, kMainStyle, nullptr, dialog_proc, reinterpret_cast<LPARAM>(this));
+  if (hwnd_ == nullptr) {
+    creation_error_ = ::GetLastError();
+    return;
+  }
   set_icons(dpi_of(hwnd_));
 }
 

@@ -15,12 +15,14 @@ namespace ui::win32 {
 
 class MainWindow final : public Form {
  public:
-  MainWindow();  // built, not yet shown
+  MainWindow();  // built, not yet shown; without a window when the system could not make one
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
   HWND hwnd() const { return hwnd_; }
+  // The system's code for why the window could not be made (hwnd() is null), or 0.
+  DWORD creation_error() const { return creation_error_; }
   const BuiltForm& built() const { return *built_; }
   void load(const std::function<void()>& compute_paths = init_paths) {
     main_load(*this, compute_paths);
@@ -50,6 +52,7 @@ class MainWindow final : public Form {
   void set_icons(UINT dpi);
 
   HWND hwnd_ = nullptr;
+  DWORD creation_error_ = 0;
   std::unique_ptr<BuiltForm> built_;
   HBRUSH back_ = nullptr;
   HICON small_icon_ = nullptr;

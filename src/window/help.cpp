@@ -2,9 +2,12 @@
 
 #include "window/help.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "settings/settings.h"
 
 namespace ui {
@@ -51,6 +54,9 @@ std::string read_help_text(const std::string& path,
   std::string text;
   std::string line;
   while (in.next(line)) {
+    // A NUL would end the text where a face hands it on as a C string (Win32's EDIT), and show
+    // as nothing or a box elsewhere: every face shows a blank in its place.
+    std::replace(line.begin(), line.end(), '\0', ' ');
     text += line;
     text += "\r\n";
     between_lines(text);

@@ -25,6 +25,10 @@ char16_t ascii_form(char16_t c) {
   return c;
 }
 
+// An ID or password goes out as ASCII: an input method's full-width yen sign there means the
+// ¥ key, which is 0x5C. Elsewhere it is CP932's own character.
+bool takes_ascii_yen(const ControlDef& box) { return box.entry == Entry::ascii || box.password; }
+
 }  // namespace
 
 bool takes_input_method(const ControlDef& box) {
@@ -61,7 +65,7 @@ Refusal judge(std::u16string_view inserted, Source source) {
     } else if (n == 1 && (is_high(ch[0]) || is_low(ch[0]))) {
       ++r.outside_cp932;  // half a pair is no character at all
     } else {
-      for (char16_t u : ch) rest += platform::cp932_form(u);
+      for (char16_t u : ch) rest += platform::typed_form(u);
     }
   }
   r.several = characters > 1;
@@ -75,22 +79,24 @@ Refusal judge(std::u16string_view inserted, Source source) {
   return r;
 }
 
-std::u16string taken_form(std::u16string_view inserted, Entry entry) {
+std::u16string taken_form(std::u16string_view inserted, const ControlDef& box) {
   std::u16string taken(inserted);
   for (char16_t& c : taken) {
-    c = platform::cp932_form(c);
-    if (entry == Entry::ascii) c = ascii_form(c);
+    c = platform::typed_form(c);
+    if (c == u'\uFFE5' && takes_ascii_yen(box)) c = u'\\';
+    if (box.entry == Entry::ascii) c = ascii_form(c);
   }
   return taken;
 }
 
-Edit take_edit(std::u16string_view before, std::u16string_view after, Entry entry, Source source) {
+Edit take_edit(std::u16string_view before, std::u16string_view after, const ControlDef& box,
+               Source source) {
   const std::u16string_view part = inserted_part(before, after);
   Edit edit;
   edit.refusal = judge(part, source);
   if (edit.refusal.any()) return edit;
   const auto start = static_cast<std::size_t>(part.data() - after.data());
-  edit.text = std::u16string(after.substr(0, start)) + taken_form(part, entry) +
+  edit.text = std::u16string(after.substr(0, start)) + taken_form(part, box) +
               std::u16string(after.substr(start + part.size()));
   return edit;
 }

@@ -28,17 +28,20 @@ std::u16string_view inserted_part(std::u16string_view before, std::u16string_vie
 // characters it can.
 Refusal judge(std::u16string_view inserted, Source source);
 
-// `inserted` as a box takes it, unit for unit (so a caret or selection stays where it was): the
-// JIS-based forms of CP932's characters as CP932's own (U+301C 〜 as U+FF5E ～), and in a box of
-// ASCII entry the full-width digits, minus signs and Latin letters as ASCII (１２ as 12).
-std::u16string taken_form(std::u16string_view inserted, Entry entry);
+// `inserted` as `box` takes it, unit for unit (so a caret or selection stays where it was): the
+// JIS-based forms of CP932's characters as CP932's own (U+301C 〜 as U+FF5E ～), the yen sign ¥
+// as 0x5C's U+005C, in the ID and password boxes (ASCII entry or password) the full-width ￥ as
+// U+005C too, and in a box of ASCII entry the full-width digits, minus signs and Latin letters as
+// ASCII (１２ as 12).
+std::u16string taken_form(std::u16string_view inserted, const ControlDef& box);
 
-// The outcome of an edit from `before` to `after`.
+// The outcome of an edit of `box` from `before` to `after`.
 struct Edit {
   Refusal refusal;      // any(): the box keeps `before`
   std::u16string text;  // otherwise what the box holds now, as taken_form() has it
 };
-Edit take_edit(std::u16string_view before, std::u16string_view after, Entry entry, Source source);
+Edit take_edit(std::u16string_view before, std::u16string_view after, const ControlDef& box,
+               Source source);
 
 // How many UTF-16 units the user may type into a box with the table's `max_length` (0: no
 // limit) that shows `shown`, put in by the program: a longer text from the settings file is

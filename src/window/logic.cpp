@@ -2,7 +2,9 @@
 
 #include "window/logic.h"
 
-#include "platform/files.h"
+#include <vector>
+
+#include "platform/lookup.h"
 #include "platform/message.h"
 #include "platform/text.h"
 #include "script/script.h"
@@ -17,6 +19,21 @@ using platform::message_box;
 
 std::string news(int i) { return object_name("chk_news", i); }
 
+// What the window shows for a line the settings file holds but the program cannot take is a
+// stand-in, which a press would write: the user is told so before anything is pressed.
+void tell_lines_not_taken() {
+  const std::vector<SettingsLineNotTaken> lines = settings_lines_not_taken();
+  if (lines.empty()) return;
+  std::string text = jp(u8"設定ファイル「") + ini_path +
+                     jp(u8"」の次の値は、\nこのプログラムで扱えない文字を含むため、"
+                        u8"読み取れませんでした。\n（< > の中は、扱えない文字のコードです）\n");
+  for (const SettingsLineNotTaken& line : lines) text += "\n" + line.key + " = " + line.value;
+  text +=
+      jp(u8"\n\nこれらの項目は、読み取る前の値のまま表示しています。\n"
+         u8"設定ファイルのこれらの行は、画面で値を変えるまで\nそのまま残します。");
+  message_box(text);
+}
+
 }  // namespace
 
 void main_load(Form& form, const std::function<void()>& compute_paths) {
@@ -25,6 +42,7 @@ void main_load(Form& form, const std::function<void()>& compute_paths) {
   collect_settings(form);
   load_settings();
   apply_settings(form);
+  tell_lines_not_taken();
   form.centre_on_screen();
 }
 

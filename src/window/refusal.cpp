@@ -29,16 +29,21 @@ const char8_t* how_it_came(Source source) {
 }  // namespace
 
 std::string refusal_message(const Refusal& r) {
+  // A character the program cannot keep is named by what the user can do about it, not by the
+  // code page, which means nothing to most users.
+  const std::string advice = r.outside_cp932 > 0
+                                 ? jp(r.several ? u8"\n使えない文字は、似た文字に置き換えて下さい。"
+                                                : u8"\n似た文字に置き換えて入力して下さい。")
+                                 : std::string();
   if (!r.several) {
     // One character can be of one kind only.
     const char8_t* what = r.line_breaks > 0 ? u8"改行は入力できません。"
                           : r.controls > 0  ? u8"制御文字は入力できません。"
-                                           : u8"Shift-JIS で表せない文字は入力できません。";
-    return jp(what) + jp(u8"\nその文字は入力されませんでした。");
+                                            : u8"この文字は使えません。";
+    return jp(what) + jp(u8"\nその文字は入力されませんでした。") + advice;
   }
-  // The kind that begins with Latin letters goes first: no blank is needed before it.
   std::vector<const char8_t*> kinds;
-  if (r.outside_cp932 > 0) kinds.push_back(u8"Shift-JIS で表せない文字");
+  if (r.outside_cp932 > 0) kinds.push_back(u8"使えない文字");
   if (r.line_breaks > 0) kinds.push_back(u8"改行");
   if (r.controls > 0) kinds.push_back(u8"制御文字");
   std::string list;
@@ -47,7 +52,7 @@ std::string refusal_message(const Refusal& r) {
     list += jp(kinds[i]);
   }
   return jp(how_it_came(r.source)) + list +
-         jp(u8"が含まれています。\nその文字列は一文字も入力されませんでした。");
+         jp(u8"が含まれています。\nその文字列は一文字も入力されませんでした。") + advice;
 }
 
 bool PendingRefusal::hold(const Refusal& refusal) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Real file-system faults: a full disk, a read-only mount, a directory that goes away after the
-# program looked into it, and names that are symbolic links or directories. After every run
+# program looked into it, names that are symbolic links (written through, or refused and told)
+# or directories, and a file with a second name. After every run
 # each file is the earlier one or the whole new one, no temporary file is left, and what was
 # not replaced was told, naming the file. Needs root for the mounts, which live in a private
 # mount namespace and end with it.
@@ -132,19 +133,47 @@ run vanish-settings "$disk/v3/app" "${shim[@]}" VSM_VANISH_DIR="$disk/v3/app" \
 NAMED_APP=$disk/v3/app check vanish-settings "$disk/v3/moved" "$disk/v3/nif" 0 old new
 
 # --- Names that are links or directories --------------------------------------------------
+# written_through LABEL LINK END WANT: the run succeeded without a word, LINK is still a link
+# and END, its target, holds the reference WANT; no temporary beside either.
+written_through() {
+  local label=$1 link=$2 end=$3 want=$4 problems=()
+  SCENARIOS=$((SCENARIOS + 1))
+  [ "$RC" -eq 0 ] || problems+=("exit status $RC")
+  [ "$(cat "$refs/$label/run.err")" = "$MADE_MESSAGE" ] || problems+=("messages although all went well")
+  [ -L "$link" ] || problems+=("$link is no longer a link")
+  cmp -s "$end" "$want" || problems+=("the link's target does not hold the new file")
+  local temps
+  temps=$(leftover_temps "$(dirname "$link")" "$(dirname "$end")")
+  [ -z "$temps" ] || problems+=("temporary files left: $temps")
+  if [ ${#problems[@]} -gt 0 ]; then
+    fail "$label: ${problems[*]}"
+    sed 's/^/  stderr: /' "$refs/$label/run.err" >&2
+  else
+    say "ok   $label: exit 0, written through the link, which stays"
+  fi
+}
+
 reference link-to-file "$disk/l1/app" "$disk/l1/nif" 1
-printf 'victim\r\n' >"$disk/l1/victim"
+mkdir -p "$disk/l1/synced"
+cp "$disk/l1/nif/osterlin.lsc" "$disk/l1/synced/osterlin.lsc"
 rm "$disk/l1/nif/osterlin.lsc"
-ln -s "$disk/l1/victim" "$disk/l1/nif/osterlin.lsc"
+ln -s ../synced/osterlin.lsc "$disk/l1/nif/osterlin.lsc"
 run link-to-file "$disk/l1/app"
-check link-to-file "$disk/l1/app" "$disk/l1/nif" 0 new new
-[ "$(cat "$disk/l1/victim")" = $'victim\r' ] || fail "link-to-file: written through the link"
+written_through link-to-file "$disk/l1/nif/osterlin.lsc" "$disk/l1/synced/osterlin.lsc" \
+  "$refs/link-to-file/new.lsc"
+
+reference link-settings "$disk/l4/app" "$disk/l4/nif" 1
+mv "$disk/l4/app/TALVENKO.INI" "$disk/l4/victim.ini"
+ln -s "$disk/l4/victim.ini" "$disk/l4/app/TALVENKO.INI"
+run link-settings "$disk/l4/app"
+written_through link-settings "$disk/l4/app/TALVENKO.INI" "$disk/l4/victim.ini" \
+  "$refs/link-settings/new.ini"
 
 reference link-dangling "$disk/l2/app" "$disk/l2/nif" 1
 rm "$disk/l2/nif/osterlin.lsc"
 ln -s "$disk/l2/nowhere/file" "$disk/l2/nif/osterlin.lsc"
 run link-dangling "$disk/l2/app"
-check link-dangling "$disk/l2/app" "$disk/l2/nif" 0 new new
+WANT_REASON='リンク先のファイルがありません' check link-dangling "$disk/l2/app" "$disk/l2/nif" 1 new symlink
 [ ! -e "$disk/l2/nowhere" ] || fail "link-dangling: the link's target was made"
 
 reference link-to-dir "$disk/l3/app" "$disk/l3/nif" 1
@@ -152,16 +181,26 @@ mkdir -p "$disk/l3/victim"
 rm "$disk/l3/nif/osterlin.lsc"
 ln -s "$disk/l3/victim" "$disk/l3/nif/osterlin.lsc"
 run link-to-dir "$disk/l3/app"
-check link-to-dir "$disk/l3/app" "$disk/l3/nif" 0 new new
+WANT_REASON='リンク先がフォルダです' check link-to-dir "$disk/l3/app" "$disk/l3/nif" 1 new symlink
 [ -z "$(ls -A "$disk/l3/victim")" ] || fail "link-to-dir: wrote into the linked directory"
 
-reference link-settings "$disk/l4/app" "$disk/l4/nif" 1
-mv "$disk/l4/app/TALVENKO.INI" "$disk/l4/victim.ini"
-ln -s "$disk/l4/victim.ini" "$disk/l4/app/TALVENKO.INI"
-run link-settings "$disk/l4/app"
-check link-settings "$disk/l4/app" "$disk/l4/nif" 0 new new
-cmp -s "$disk/l4/victim.ini" "$refs/link-settings/old.ini" ||
-  fail "link-settings: written through the link"
+# A link that another user planted: it must not send our bytes into a file of its choosing.
+reference link-foreign "$disk/l5/app" "$disk/l5/nif" 1
+printf 'victim\r\n' >"$disk/l5/victim"
+rm "$disk/l5/nif/osterlin.lsc"
+ln -s "$disk/l5/victim" "$disk/l5/nif/osterlin.lsc"
+chown -h nobody "$disk/l5/nif/osterlin.lsc"
+run link-foreign "$disk/l5/app"
+WANT_REASON='ほかのユーザーが作ったリンクです' check link-foreign "$disk/l5/app" "$disk/l5/nif" 1 new symlink
+[ "$(cat "$disk/l5/victim")" = $'victim\r' ] || fail "link-foreign: written through the link"
+
+# A script with a second name: both names see the new script.
+reference hard-link "$disk/h1/app" "$disk/h1/nif" 1
+ln "$disk/h1/nif/osterlin.lsc" "$disk/h1/second.lsc"
+run hard-link "$disk/h1/app"
+check hard-link "$disk/h1/app" "$disk/h1/nif" 0 new new
+cmp -s "$disk/h1/second.lsc" "$refs/hard-link/new.lsc" ||
+  fail "hard-link: the second name kept the old script"
 
 reference dir-at-name "$disk/d1/app" "$disk/d1/nif" 1
 rm "$disk/d1/nif/osterlin.lsc"

@@ -1,12 +1,13 @@
 #include "round_trip.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/message.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "settings/settings.h"
 
 namespace fuzz {
@@ -101,6 +102,7 @@ std::string round_trip_problem(std::string_view bytes, const std::string& dir) {
     }
     return {};
   }
+  const std::vector<SettingsLineNotTaken> not_taken = settings_lines_not_taken();
   save_settings();
   const SettingsRecord first = Settings;
   const std::string first_file = read_whole(path);
@@ -108,6 +110,7 @@ std::string round_trip_problem(std::string_view bytes, const std::string& dir) {
   Settings = unlike_any_file();
   load_settings();
   const SettingsRecord second = Settings;
+  const std::vector<SettingsLineNotTaken> not_taken_again = settings_lines_not_taken();
   save_settings();
   const std::string second_file = read_whole(path);
   platform::set_message_handler(nullptr);
@@ -115,6 +118,26 @@ std::string round_trip_problem(std::string_view bytes, const std::string& dir) {
   if (!messages.empty()) {
     return "the program told the user: " +
            platform::cp932_to_utf8(messages.front()).value_or(messages.front());
+  }
+  if (!not_taken.empty()) {
+    // Lines the load could not take stay as the file held them, in its form, while their
+    // fields keep their stand-ins: read again, the same lines are not taken (in the order of
+    // the file the save wrote, the table's).
+    auto listed = [](const std::vector<SettingsLineNotTaken>& lines) {
+      std::vector<std::string> each;
+      for (const SettingsLineNotTaken& l : lines) each.push_back(l.key + " = " + l.value + "\n");
+      std::sort(each.begin(), each.end());
+      std::string out;
+      for (const std::string& l : each) out += l;
+      return out;
+    };
+    if (listed(not_taken_again) != listed(not_taken)) {
+      return "lines not taken before the save: " +
+             platform::cp932_to_utf8_shown(listed(not_taken)) +
+             "; after it: " + platform::cp932_to_utf8_shown(listed(not_taken_again));
+    }
+    if (first_file != second_file) return "second save differs from the first";
+    return {};
   }
   if (std::string p = layout_problem(first_file); !p.empty()) return "first save: " + p;
   // Bytes that the record holds as they came can be, once written, valid UTF-8 of a text CP932

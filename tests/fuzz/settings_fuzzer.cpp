@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/text.h"
 #include "round_trip.h"
 

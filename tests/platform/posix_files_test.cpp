@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -219,8 +220,9 @@ TEST_F(PosixFiles, WhereTheListIsRefusedTheGroupGainsNoRight) {
 }
 
 TEST_F(PosixFiles, ATemporaryIsKeptWhileItsWriterHoldsItAndGoesOnceNobodyDoes) {
+  test::write_file(ini(), "old\r\n");  // their target is there: none is the last copy
   // Another run in the middle of its write: it holds its temporary locked.
-  const fs::path live = home.path() / ".vsm-999999-00112233aabbccdd.tmp";
+  const fs::path live = home.path() / ".vsm-999999-00112233aabbccdd-TALVENKO.INI.tmp";
   test::write_file(live, "half written");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -239,9 +241,9 @@ TEST_F(PosixFiles, ATemporaryIsKeptWhileItsWriterHoldsItAndGoesOnceNobodyDoes) {
   ::close(ready[1]);
   // Killed runs whose ids came back: one with this process's id, one with the live writer's.
   const fs::path mine =
-      home.path() / (".vsm-" + std::to_string(::getpid()) + "-0123456789abcdef.tmp");
+      home.path() / (".vsm-" + std::to_string(::getpid()) + "-0123456789abcdef-TALVENKO.INI.tmp");
   const fs::path reused =
-      home.path() / (".vsm-" + std::to_string(writer) + "-fedcba9876543210.tmp");
+      home.path() / (".vsm-" + std::to_string(writer) + "-fedcba9876543210-TALVENKO.INI.tmp");
   test::write_file(mine, "left by a killed run");
   test::write_file(reused, "left by a killed run");
   save_settings();
@@ -253,6 +255,88 @@ TEST_F(PosixFiles, ATemporaryIsKeptWhileItsWriterHoldsItAndGoesOnceNobodyDoes) {
   save_settings();
   EXPECT_FALSE(fs::exists(live));
   EXPECT_TRUE(messages.empty());
+}
+
+// A link at either file's name, as a dotfiles or synced folder makes one: one the user made is
+// written through, its end replaced in its own folder; any other is refused and told, and
+// nothing moves.
+TEST_F(PosixFiles, ALinkAtTheNameIsWrittenThroughOrRefusedAndStaysALink) {
+  const fs::path real = home.path() / "real";
+  const fs::path hops = home.path() / "hops";
+  fs::create_directories(real / "folder");
+  fs::create_directory(hops);
+  const bool root = ::geteuid() == 0;
+  const struct Case {
+    const char* what;
+    const char* link;      // what the link at the name says
+    const char* chain;     // what hops/next says, when the name leads there
+    const char8_t* told;   // the reason of the refusal; nullptr: written through to real/end
+    bool foreign = false;  // the link's owner is another user (needs root to make)
+  } cases[] = {
+      {"a link the user made", "real/end", nullptr, nullptr},
+      {"a chain of links", "hops/next", "../real/end", nullptr},
+      {"a link to nothing", "real/nowhere", nullptr, u8"リンク先のファイルがありません"},
+      {"a chain to nothing", "hops/next", "gone/end", u8"リンク先のファイルがありません"},
+      {"a link to a folder", "real/folder", nullptr, u8"リンク先がフォルダです"},
+      {"a loop of links", "hops/next", "next", u8"リンクが多すぎるか、循環しています"},
+      {"another user's link", "real/end", nullptr,
+       u8"ほかのユーザーが作ったリンクです。リンク先には書き込みません", true},
+  };
+  struct File {
+    fs::path name;
+    std::function<bool()> write;  // false: the program reports no success
+  } const files[] = {
+      {ini(),
+       [] {
+         save_settings();
+         return true;
+       }},
+      {script(), [] { return generate_script(); }},
+  };
+  for (const Case& c : cases) {
+    for (const File& f : files) {
+      SCOPED_TRACE(std::string(c.what) + ", " + f.name.filename().string());
+      if (c.foreign && !root) {
+        std::printf("skipped: %s needs root to give a link another owner\n", c.what);
+        continue;
+      }
+      messages.clear();
+      fs::remove(f.name);
+      fs::remove(hops / "next");
+      test::write_file(real / "end", "old\r\n");
+      ASSERT_EQ(::chmod((real / "end").c_str(), 0640), 0);
+      // Relative to the name's folder, as ln -s makes them.
+      const fs::path up = f.name.parent_path() == home.path() ? "" : "..";
+      const fs::path says = up / c.link;
+      fs::create_symlink(says, f.name);
+      if (c.chain != nullptr) fs::create_symlink(c.chain, hops / "next");
+      if (c.foreign) {
+        ASSERT_EQ(::lchown(f.name.c_str(), 65534, 65534), 0);
+      }
+      const bool told_done = f.write();
+      EXPECT_TRUE(fs::is_symlink(f.name));
+      EXPECT_EQ(fs::read_symlink(f.name), says);
+      for (const fs::path& dir : {home.path(), real, hops, nifterm}) {
+        for (const auto& e : fs::directory_iterator(dir)) {
+          EXPECT_NE(e.path().filename().string().rfind(".vsm-", 0), 0u) << e.path();
+        }
+      }
+      EXPECT_TRUE(fs::is_empty(real / "folder"));
+      if (c.told == nullptr) {
+        EXPECT_TRUE(told_done);
+        EXPECT_TRUE(messages.empty()) << platform::cp932_to_utf8_shown(messages[0]);
+        EXPECT_NE(test::read_file(real / "end"), "old\r\n");
+        EXPECT_EQ(stat_of(real / "end").mode, 0640u);
+      } else {
+        EXPECT_FALSE(told_done && f.name == script());
+        EXPECT_EQ(test::read_file(real / "end"), "old\r\n");
+        EXPECT_FALSE(fs::exists(real / "nowhere"));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(test::sj(u8"理由: ") + test::sj(c.told)), std::string::npos)
+            << platform::cp932_to_utf8_shown(messages[0]);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -18,7 +19,11 @@
 #include <vector>
 
 #include "../test_support.h"
+#include "platform/atomic_file.h"
+#include "platform/fault.h"
+#include "platform/lookup.h"
 #include "platform/os.h"
+#include "platform/text_file.h"
 #include "settings/text.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +205,8 @@ constexpr const char* kNoAccessLists =
     "bits whether or not user extended attributes work; NTFS, or Wine Staging's user.wine.sd, "
     "keeps them)";
 
+// As a user's profile: the user, SYSTEM and the Administrators, every right but running the
+// file; nothing inherited. (Under Wine the Windows check holds the Unix mode instead.)
 TEST(AtomicFile, NewFilesAreForTheOwnerAlone) {
   test::TempDir dir;
   if (!keeps_access_lists(dir.path())) GTEST_SKIP() << kNoAccessLists;
@@ -217,18 +224,19 @@ TEST(AtomicFile, NewFilesAreForTheOwnerAlone) {
   ASSERT_TRUE(::GetSecurityDescriptorControl(sd, &control, &revision));
   EXPECT_TRUE(control & SE_DACL_PROTECTED);  // nothing inherited from the folder
   ASSERT_NE(dacl, nullptr);
-  ASSERT_EQ(dacl->AceCount, 1);
-  void* ace = nullptr;
-  ASSERT_TRUE(::GetAce(dacl, 0, &ace));
-  auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
-  EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
-  HANDLE token = nullptr;
-  ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token));
-  unsigned char info[512];
-  DWORD size = 0;
-  ASSERT_TRUE(::GetTokenInformation(token, TokenUser, info, sizeof info, &size));
-  ::CloseHandle(token);
-  EXPECT_TRUE(::EqualSid(&allowed->SidStart, reinterpret_cast<TOKEN_USER*>(info)->User.Sid));
+  const std::wstring sids[] = {L"S-1-5-18", L"S-1-5-32-544", user_sid()};
+  ASSERT_EQ(dacl->AceCount, std::size(sids));
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    ASSERT_TRUE(::GetAce(dacl, i, &ace));
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(allowed->Mask, static_cast<DWORD>(FILE_ALL_ACCESS & ~FILE_EXECUTE));
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(::ConvertSidToStringSidW(&allowed->SidStart, &text));
+    EXPECT_EQ(std::wstring(text), sids[i]) << "entry " << i;
+    ::LocalFree(text);
+  }
   ::LocalFree(sd);
 }
 
@@ -346,9 +354,11 @@ TEST(Temporaries, OnlyAHeldOneSurvivesASaveAndItGoesOnceLetGo) {
   // carry the id of the run that sweeps: only whether someone holds it may count.
   test::TempDir dir;
   const std::string id = std::to_string(::GetCurrentProcessId());
-  const std::string killed = ".vsm-" + id + "-0123456789abcdef.tmp";
-  const std::string scanned = ".vsm-" + id + "-1111111111111111.tmp";
-  const std::string writing = ".vsm-" + id + "-2222222222222222.tmp";
+  const std::string killed = ".vsm-" + id + "-0123456789abcdef-TALVENKO.INI.tmp";
+  const std::string scanned = ".vsm-" + id + "-1111111111111111-TALVENKO.INI.tmp";
+  const std::string writing = ".vsm-" + id + "-2222222222222222-osterlin.lsc.tmp";
+  // Their target is there, so that none of them may be its last copy.
+  test::write_file(dir.path() / "TALVENKO.INI", "earlier\r\n");
   // A killed run's, with the ID and password in it, held by nobody.
   test::write_file(dir.path() / killed, "AB123456 secret");
   // Held open by another program, without delete sharing.

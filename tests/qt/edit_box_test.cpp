@@ -142,6 +142,8 @@ TEST_P(AsciiBoxTest, FullWidthFormsAreTakenAsAscii) {
   if (std::string_view(c.box) == "txt_midoku") {
     EXPECT_EQ(Settings.read_count, std::stoi(c.shown));
     EXPECT_EQ(settings_line("MIDOKUNUM"), "MIDOKUNUM = " + Str(std::stoi(c.shown)));
+  } else if (std::string_view(c.box) == "txt_pass") {
+    EXPECT_EQ(Settings.nifty_password, c.shown);
   } else {
     EXPECT_EQ(Settings.nifty_id, UpperCase(c.shown));
   }
@@ -154,7 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AsciiCase{"JisMinusSign", "txt_midoku", Way::Paste, u8"−７", "-7"},
                       AsciiCase{"CommittedCount", "txt_midoku", Way::InputMethod, u8"４５", "45"},
                       AsciiCase{"PastedId", "txt_id", Way::Paste, u8"ｎｉｆｔｙ", "nifty"},
-                      AsciiCase{"TypedId", "txt_id", Way::Key, u8"ＡＢ１", "AB1"}),
+                      AsciiCase{"TypedId", "txt_id", Way::Key, u8"ＡＢ１", "AB1"},
+                      // The ¥ key of xkb's jp layouts and of a Mac's JIS keyboard; ￥ pasted.
+                      AsciiCase{"YenKeyInId", "txt_id", Way::Key, u8"a¥", "a\\"},
+                      AsciiCase{"YenKeyInPassword", "txt_pass", Way::Key, u8"p¥", "p\\"},
+                      AsciiCase{"FullWidthYenPastedInPassword", "txt_pass", Way::Paste,
+                                u8"C:￥NIFTERM¥", "C:\\NIFTERM\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every box takes 〜 (WAVE DASH) as CP932's 81 60, without a word, and shows it as CP932 does.
@@ -176,6 +183,26 @@ TEST_F(EditBoxTest, AWaveDashIsTakenAsCp932sCharacterInEveryBox) {
             "b");
   QApplication::processEvents();
   EXPECT_TRUE(messages.empty());
+}
+
+// The ¥ key in the script name gives the 0x5C it gives on Japanese Windows, which no file name
+// holds: the press refuses the name with the name rule's own words, and writes no script.
+TEST_F(EditBoxTest, AYenSignInTheScriptNameIsRefusedByTheNameRule) {
+  with_nifterm();
+  start();
+  show();
+  QLineEdit* b = box("txt_script");
+  b->setFocus();
+  b->setText("ab");
+  edit(b, Way::Key, q(u8"¥"));
+  EXPECT_EQ(b->text(), "ab\\");
+  go(0)->click();
+  QApplication::processEvents();
+  ASSERT_FALSE(messages.empty()) << told(messages);
+  EXPECT_EQ(messages[0], sj(u8"スクリプト名に \\ / : * ? \" < > | は使えません。\n"
+                            u8"別の名前を指定して下さい。"))
+      << told(messages);
+  EXPECT_FALSE(fs::exists(home.path() / "nifterm" / "ab\\.lsc"));
 }
 
 struct WordingCase {
@@ -200,8 +227,9 @@ TEST_P(WordingTest, SeveralCharactersRefusedAreToldByHowTheyCame) {
   QApplication::processEvents();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0],
-            sj(GetParam().first_line) + sj(u8"Shift-JIS で表せない文字が含まれています。\n"
-                                           u8"その文字列は一文字も入力されませんでした。"));
+            sj(GetParam().first_line) + sj(u8"使えない文字が含まれています。\n"
+                                           u8"その文字列は一文字も入力されませんでした。\n"
+                                           u8"使えない文字は、似た文字に置き換えて下さい。"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,8 +274,9 @@ TEST_F(EditBoxTest, ACompositionCommittedByTheClickIsToldBeforeThePress) {
   QApplication::processEvents();
   ASSERT_EQ(messages.size(), 2u) << told(messages);
   EXPECT_EQ(messages[0], sj(u8"日本語入力で確定しようとした文字列に、\n"
-                            u8"Shift-JIS で表せない文字が含まれています。\n"
-                            u8"その文字列は一文字も入力されませんでした。"));
+                            u8"使えない文字が含まれています。\n"
+                            u8"その文字列は一文字も入力されませんでした。\n"
+                            u8"使えない文字は、似た文字に置き換えて下さい。"));
   EXPECT_EQ(messages[1], sj(u8"スクリプトは正常に作成されました"));
   EXPECT_EQ(Settings.script_name, "ab");
 }

@@ -56,6 +56,12 @@ TEST_F(HelpWindowTest, ThreeLinesShowWithAFourthEmptyLineToReach) {
   });
 }
 
+// As a DOS editor or a damaged copy leaves it: the NUL shows as a blank, the final Ctrl-Z not.
+TEST_F(HelpWindowTest, ANulAndAFinalCtrlZLeaveEveryLineShown) {
+  test::write_file(help_file(), std::string("a\0b\r\nc\r\n\x1A", 9));
+  EXPECT_EQ(shown_text(), QString("a b\nc\n"));
+}
+
 TEST_F(HelpWindowTest, LongFileArrivesWholeThoughItIsPutInInPieces) {
   std::string file;
   QString expected;
@@ -146,7 +152,8 @@ TEST_F(HelpWindowTest, WhileTheTextLoadsTheWaitShowsAndWhatIsTypedIsDropped) {
 }
 
 // A text dragged onto a box while the help loads lands in neither window, and its source is told
-// that it was not taken; once the text is in, a drop lands again.
+// that it was not taken, also when the drag reached the box before the load began; once the text
+// is in, a drop lands again.
 TEST_F(HelpWindowTest, WhileTheTextLoadsWhatIsDroppedOnABoxIsDropped) {
   start();
   ui::qt::HelpWindow help(&*window);
@@ -168,19 +175,23 @@ TEST_F(HelpWindowTest, WhileTheTextLoadsWhatIsDroppedOnABoxIsDropped) {
     QApplication::sendEvent(w, &enter);
     return enter.isAccepted();
   };
-  help.load_started();
   for (const auto& [box, text] : boxes) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    // Qt sends a drop only to the box that took the drag's entry: this one was taken before.
+    QMimeData early;
+    early.setText("early");
+    test::drag_over(box, early);
+    help.load_started();
+    test::drop_on(box, early);
     test::drop_text(box, "dropped");
     EXPECT_FALSE(taken(box));
-  }
-  help.run_events();
-  help.load_ended();
-  QCoreApplication::processEvents();
-  for (const auto& [box, text] : boxes) {
-    EXPECT_EQ(text(), "") << box->objectName().toStdString();
+    help.run_events();
+    help.load_ended();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(), "");
     EXPECT_TRUE(taken(box));
     test::drop_text(box, "later");
-    EXPECT_EQ(text(), "later") << box->objectName().toStdString();
+    EXPECT_EQ(text(), "later");
   }
 }
 

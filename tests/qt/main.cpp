@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
 #else
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+#ifdef VSM_QT_IM_MODULE
+  qputenv("QT_IM_MODULE", VSM_QT_IM_MODULE);
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   // Qt's file dialog keeps its layout in the user's settings: the tests keep theirs apart.
   QTemporaryDir config;

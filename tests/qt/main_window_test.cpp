@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/text_file.h"
 #include "qt/widgets.h"
 #include "settings/settings.h"
 #include "window/controls.h"
@@ -252,6 +253,7 @@ TEST_P(RefusedEditTest, BoxKeepsItsTextAndTheFileKeepsItsLines) {
 #define WHOLE_EDIT(kinds) \
   u8"貼り付けなどで入力しようとした文字列に、\n" kinds u8"が含まれています。\n" \
   u8"その文字列は一文字も入力されませんでした。"
+#define WHOLE_ADVICE u8"\n使えない文字は、似た文字に置き換えて下さい。"
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedEditTest,
@@ -262,8 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
                     u8"制御文字は入力できません。" TYPED_ONE},
         RefusedCase{"TypedDelete", "txt_script", Way::InputMethod, u8"\x7f",
                     u8"制御文字は入力できません。" TYPED_ONE},
-        RefusedCase{"TypedHangul", "txt_script", Way::Key, u8"한",
-                    u8"Shift-JIS で表せない文字は入力できません。" TYPED_ONE},
+        RefusedCase{
+            "TypedHangul", "txt_script", Way::Key, u8"한",
+            u8"この文字は使えません。" TYPED_ONE u8"\n似た文字に置き換えて入力して下さい。"},
         RefusedCase{"PastedCarriageReturnAlone", "txt_pass", Way::Paste, u8"\r",
                     u8"改行は入力できません。" TYPED_ONE},
         RefusedCase{"PastedLineIntoId", "txt_id", Way::Paste, u8"ab\ncd", WHOLE_EDIT(u8"改行")},
@@ -275,15 +278,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"PastedLineIntoScriptName", "txt_script", Way::Paste, u8"\nMN150=1",
                     WHOLE_EDIT(u8"改行")},
         RefusedCase{"InsertedEuroSign", "txt_script", Way::Insert, u8"x€y",
-                    WHOLE_EDIT(u8"Shift-JIS で表せない文字")},
+                    WHOLE_EDIT(u8"使えない文字") WHOLE_ADVICE},
         RefusedCase{"DroppedTab", "txt_id", Way::Drop, u8"a\tb", WHOLE_EDIT(u8"制御文字")},
         RefusedCase{"DroppedLine", "txt_script", Way::Drop, u8"a\r\nb", WHOLE_EDIT(u8"改行")},
         RefusedCase{"InsertedAllKinds", "txt_pass", Way::Insert, u8"€\t\n",
-                    WHOLE_EDIT(u8"Shift-JIS で表せない文字、改行と制御文字")}),
+                    WHOLE_EDIT(u8"使えない文字、改行と制御文字") WHOLE_ADVICE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #undef TYPED_ONE
 #undef WHOLE_EDIT
+#undef WHOLE_ADVICE
 
 // A box the program filled with bytes that are no CP932 character: no message at start, the
 // user's edits judged on their own, the kept replacement character saved as "?".
@@ -299,8 +303,8 @@ TEST_F(MainWindowTest, ABoxHoldingUnreadableBytesStaysEditable) {
   EXPECT_EQ(b->text(), q(u8"ab\uFFFD"));
   QApplication::processEvents();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], sj(u8"Shift-JIS で表せない文字は入力できません。"
-                            u8"\nその文字は入力されませんでした。"));
+  EXPECT_EQ(messages[0], sj(u8"この文字は使えません。\nその文字は入力されませんでした。\n"
+                            u8"似た文字に置き換えて入力して下さい。"));
   test::type_text(b, "c");
   EXPECT_EQ(b->text(), q(u8"ab\uFFFDc"));
   window->collect_settings();

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTranslator>
 
 #include "platform/message.h"
@@ -22,6 +25,10 @@ TEST(StartProgram, InstallsQtsJapaneseTextsAndShowsTheLoadedWindow) {
   EXPECT_NE(qApp->findChild<QTranslator*>(), nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(std::filesystem::exists(core.home.path() / "TALVENKO.INI"));
+  // A desktop ties the window to the menu's entry, and so to its icon, by this name.
+  const std::filesystem::path entry = VSM_DESKTOP_ENTRY;
+  EXPECT_TRUE(std::filesystem::exists(entry));
+  EXPECT_EQ(QGuiApplication::desktopFileName().toStdString() + ".desktop", entry.filename());
   window.reset();
   platform::set_message_handler(nullptr);
 }

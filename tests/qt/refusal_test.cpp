@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                     u8"制御文字は入力できません。\nその文字は入力されませんでした。"},
         MessageCase{"TypedOutside",
                     {.outside_cp932 = 1},
-                    u8"Shift-JIS で表せない文字は入力できません。\n"
-                    u8"その文字は入力されませんでした。"},
+                    u8"この文字は使えません。\nその文字は入力されませんでした。\n"
+                    u8"似た文字に置き換えて入力して下さい。"},
         MessageCase{"PastedLineBreaks",
                     {.line_breaks = 2, .several = true},
                     u8"貼り付けなどで入力しようとした文字列に、\n改行が含まれています。\n"
@@ -48,8 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"PastedOutside",
                     {.outside_cp932 = 1, .several = true},
                     u8"貼り付けなどで入力しようとした文字列に、\n"
-                    u8"Shift-JIS で表せない文字が含まれています。\n"
-                    u8"その文字列は一文字も入力されませんでした。"},
+                    u8"使えない文字が含まれています。\n"
+                    u8"その文字列は一文字も入力されませんでした。\n"
+                    u8"使えない文字は、似た文字に置き換えて下さい。"},
         MessageCase{"PastedLineBreakAndControl",
                     {.line_breaks = 1, .controls = 3, .several = true},
                     u8"貼り付けなどで入力しようとした文字列に、\n改行と制御文字が含まれています。\n"
@@ -57,18 +58,20 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"PastedAllKinds",
                     {.line_breaks = 1, .controls = 1, .outside_cp932 = 1, .several = true},
                     u8"貼り付けなどで入力しようとした文字列に、\n"
-                    u8"Shift-JIS で表せない文字、改行と制御文字が含まれています。\n"
-                    u8"その文字列は一文字も入力されませんでした。"},
+                    u8"使えない文字、改行と制御文字が含まれています。\n"
+                    u8"その文字列は一文字も入力されませんでした。\n"
+                    u8"使えない文字は、似た文字に置き換えて下さい。"},
         // An input method's commit is no paste.
         MessageCase{"CommittedOutside",
                     {.outside_cp932 = 2, .several = true, .source = ui::Source::input_method},
                     u8"日本語入力で確定しようとした文字列に、\n"
-                    u8"Shift-JIS で表せない文字が含まれています。\n"
-                    u8"その文字列は一文字も入力されませんでした。"},
+                    u8"使えない文字が含まれています。\n"
+                    u8"その文字列は一文字も入力されませんでした。\n"
+                    u8"使えない文字は、似た文字に置き換えて下さい。"},
         MessageCase{"CommittedOne",
                     {.outside_cp932 = 1, .source = ui::Source::input_method},
-                    u8"Shift-JIS で表せない文字は入力できません。\n"
-                    u8"その文字は入力されませんでした。"},
+                    u8"この文字は使えません。\nその文字は入力されませんでした。\n"
+                    u8"似た文字に置き換えて入力して下さい。"},
         // Several characters from one key: no cause is named.
         MessageCase{"TypedSeveral",
                     {.line_breaks = 1, .controls = 1, .several = true, .source = ui::Source::typed},
@@ -113,7 +116,9 @@ TEST(RefusalMessage, EveryMixFitsTheMessageBoxAndNamesItsKinds) {
         auto names = [&](const char8_t* word) { return text.find(sj(word)) != std::string::npos; };
         EXPECT_EQ(names(u8"改行"), r.line_breaks > 0);
         EXPECT_EQ(names(u8"制御文字"), r.controls > 0);
-        EXPECT_EQ(names(u8"Shift-JIS"), r.outside_cp932 > 0);
+        // A character it cannot keep is told with what to do, and never by its code page.
+        EXPECT_EQ(names(u8"似た文字に置き換えて"), r.outside_cp932 > 0);
+        EXPECT_FALSE(names(u8"Shift-JIS") || names(u8"ＳＪＩＳ"));
         EXPECT_EQ(names(u8"一文字も入力されませんでした"), several);
         EXPECT_EQ(names(u8"その文字は入力されませんでした"), !several);
         EXPECT_EQ(names(u8"貼り付け"), several && source == Source::pasted);

@@ -56,16 +56,25 @@ inline void type_text(QWidget* w, const QString& text) {
 }
 
 // Drags `text` onto the middle of `w` and drops it there, as from another program.
-inline void drop_text(QWidget* w, const QString& text) {
-  QMimeData data;
-  data.setText(text);
+inline void drag_over(QWidget* w, const QMimeData& data) {
   const QPoint at = w->rect().center();
   QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w, &enter);
   QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(w, &move);
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+}
+
+inline void drop_on(QWidget* w, const QMimeData& data) {
+  QDropEvent drop(QPointF(w->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
+                  Qt::NoModifier);
   QApplication::sendEvent(w, &drop);
+}
+
+inline void drop_text(QWidget* w, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  drag_over(w, data);
+  drop_on(w, data);
 }
 
 // Runs `act` on the modal window once it is open, from inside its event loop, then closes the

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/fault.h"
 #include "script/script.h"
 #include "test_support.h"
 
@@ -203,14 +204,23 @@ TEST_F(ScriptTest, LargestCountEndsTheGroupLoopCleanly) {
   EXPECT_NE(text.find("send \"RC ALL\\r\""), std::string::npos);
 }
 
-TEST_F(ScriptTest, SymlinkAtTheScriptNameIsReplacedNotFollowed) {
+TEST_F(ScriptTest, ASymlinkAtTheScriptNameIsWrittenThroughAndStaysALink) {
   if (test::kWindows) GTEST_SKIP() << "symbolic links need privileges on Windows";
-  const fs::path victim = home.path() / "victim.txt";
-  test::write_file(victim, "keep me");
-  fs::create_symlink(victim, script());
+  const fs::path target = home.path() / "scripts" / "victim.lsc";
+  fs::create_directory(target.parent_path());
+  test::write_file(target, "old");
+  fs::create_symlink("../scripts/victim.lsc", script());
   ASSERT_TRUE(generate_script());
-  EXPECT_EQ(test::read_file(victim), "keep me");
-  EXPECT_FALSE(fs::is_symlink(script()));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(fs::is_symlink(script()));
+  EXPECT_EQ(fs::read_symlink(script()), "../scripts/victim.lsc");
+  // The temporary was made and renamed in the target's folder, and none is left anywhere.
+  EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()),
+            1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(nifterm), fs::directory_iterator()), 2);
+  Settings.script_name = "plain";
+  ASSERT_TRUE(generate_script());
+  EXPECT_EQ(test::read_file(target), test::read_file(nifterm / "plain.lsc"));
 }
 
 TEST_F(ScriptTest, AFailedWriteIsToldAndKeepsTheOldFile) {

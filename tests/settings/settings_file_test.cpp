@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "settings/settings.h"
 #include "settings/text.h"
 #include "test_support.h"
@@ -166,26 +167,18 @@ struct EditorForm {
 
 void PrintTo(const EditorForm& f, std::ostream* os) { *os << f.name; }
 
-// A text that CP932 has no form for: in a marked file the line's field keeps its value.
-const std::string kNoCp932Form = u8s(u8"ZAURUS = \u00e9t\u00e9\r\n");
-
-// The text in the form, with a line of that form that is no text (where one can be) last.
+// The text in the form, with its mark where the form has one.
 std::string in_form(EditorForm::Kind kind, std::string_view utf8) {
   switch (kind) {
     case EditorForm::utf8_marked:
-      return "\xEF\xBB\xBF" + std::string(utf8) + kNoCp932Form + "SCRIPTTYPE = \xFF" + "1\r\n";
+      return "\xEF\xBB\xBF" + std::string(utf8);
     case EditorForm::utf8_unmarked:
-      return std::string(utf8) + kNoCp932Form;  // a broken line would make it no UTF-8 at all
+      return std::string(utf8);
     case EditorForm::utf16le:
     case EditorForm::utf16be:
       break;
   }
-  std::u16string units(1, u'\uFEFF');
-  units.append(test::utf16(std::string(utf8) + kNoCp932Form));
-  units.append(u"SCRIPTTYPE = ");
-  units.push_back(kind == EditorForm::utf16le ? u'\xD800' : u'\xDC00');  // half a pair
-  units.append(u"1\r\n");
-  return test::utf16_bytes(units, kind == EditorForm::utf16le);
+  return test::utf16_bytes(u'\uFEFF' + test::utf16(utf8), kind == EditorForm::utf16le);
 }
 
 class EditorFormTest : public SettingsFileTest, public ::testing::WithParamInterface<EditorForm> {};
@@ -212,14 +205,106 @@ TEST_P(EditorFormTest, IsReadAsTypedAndSavedBackInCp932) {
   EXPECT_EQ(Settings.news_selected[3], 1);
   EXPECT_EQ(Settings.nifty_id, test::sj(u8"ＩＤ名"));
   EXPECT_EQ(Settings.nifty_password, "kept");
-  EXPECT_EQ(Settings.script_type, 0);  // the broken line's field keeps its value
   EXPECT_TRUE(messages.empty()) << platform::cp932_to_utf8_shown(messages.front());
+  EXPECT_TRUE(settings_lines_not_taken().empty());
   save_settings();
   const std::string saved = test::read_file(ini());
   EXPECT_EQ(saved.substr(0, 11), "MN150 = 1\r\n");
   EXPECT_NE(saved.find("NIFTERM = " + test::sj(u8"C:\\ニフティ\\ソフト表\\") + "\r\n"),
             std::string::npos);
   EXPECT_NE(saved.find("SCRIPTNAME = " + test::sj(u8"日報～1") + "\r\n"), std::string::npos);
+}
+
+// A value CP932 cannot hold is not replaced by the stand-in its field shows: the line stays in
+// the file as the editor wrote it, in the editor's form, until the user gives the field a value.
+TEST_P(EditorFormTest, KeepsTheLinesItCannotTakeUntilTheirFieldsAreGivenValues) {
+  const bool wide =
+      GetParam().kind == EditorForm::utf16le || GetParam().kind == EditorForm::utf16be;
+  std::string file = in_form(GetParam().kind, typed_file() + u8s(u8"ZAURUS = \u00e9t\u00e9\r\n"));
+  std::string broken_value = "<FF>1";
+  if (GetParam().kind == EditorForm::utf8_marked) {
+    file +=
+        "SCRIPTTYPE = \xFF"
+        "1\r\n";  // a line that is no UTF-8 at all
+  } else if (wide) {
+    std::u16string units = u"SCRIPTTYPE = ";
+    units += GetParam().kind == EditorForm::utf16le ? u'\xD800' : u'\xDC00';  // half a pair
+    units += u"1\r\n";
+    file += test::utf16_bytes(units, GetParam().kind == EditorForm::utf16le);
+    broken_value = GetParam().kind == EditorForm::utf16le ? "<U+D800>1" : "<U+DC00>1";
+  } else {
+    broken_value.clear();  // a broken line would make an unmarked file no UTF-8 at all
+  }
+  Settings.nifty_password = "kept";
+  load(file);
+  EXPECT_EQ(Settings.nifty_password, "kept");
+  EXPECT_EQ(Settings.script_type, 0);
+  EXPECT_EQ(Settings.read_count, 7);
+  std::vector<SettingsLineNotTaken> expected = {{"ZAURUS", "<U+00E9>t<U+00E9>"}};
+  if (!broken_value.empty()) expected.push_back({"SCRIPTTYPE", broken_value});
+  auto not_taken = [] {
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const auto& l : settings_lines_not_taken()) lines.emplace_back(l.key, l.value);
+    return lines;
+  };
+  std::vector<std::pair<std::string, std::string>> expected_pairs;
+  for (const auto& l : expected) expected_pairs.emplace_back(l.key, l.value);
+  EXPECT_EQ(not_taken(), expected_pairs);
+  EXPECT_TRUE(messages.empty());  // the window tells, once it shows the stand-ins
+
+  // Saved, and read again over other values: the same lines stay, and are told again.
+  save_settings();
+  const std::string saved = test::read_file(ini());
+  const std::string mark =
+      wide ? (GetParam().kind == EditorForm::utf16le ? "\xFF\xFE" : "\xFE\xFF") : "\xEF\xBB\xBF";
+  EXPECT_EQ(saved.rfind(mark, 0), 0u);
+  const std::string kept_line =
+      wide ? test::utf16_bytes(test::utf16(u8s(u8"ZAURUS = \u00e9t\u00e9\r\n")),
+                               GetParam().kind == EditorForm::utf16le)
+           : u8s(u8"ZAURUS = \u00e9t\u00e9\r\n");
+  EXPECT_NE(saved.find(kept_line), std::string::npos);
+  const SettingsRecord once = Settings;
+  Settings.nifty_password = "other";
+  Settings.script_type = 5;
+  load_settings();
+  EXPECT_EQ(Settings.nifty_password, "other");
+  EXPECT_EQ(Settings.nifterm_dir, once.nifterm_dir);
+  EXPECT_EQ(Settings.script_name, once.script_name);
+  EXPECT_EQ(Settings.nifty_id, once.nifty_id);
+  EXPECT_EQ(not_taken(), expected_pairs);
+  save_settings();
+  EXPECT_EQ(test::read_file(ini()), saved);
+
+  // Once the user gives the fields values, they are written, in the program's own form, and the
+  // lines they replaced do not come back.
+  Settings.nifty_password = "new";
+  Settings.script_type = 1;
+  save_settings();
+  const std::string replaced = test::read_file(ini());
+  EXPECT_EQ(replaced.substr(0, 11), "MN150 = 1\r\n");
+  std::string password = "new";
+  EXPECT_NE(replaced.find("ZAURUS = " + text_codec(password, 0) + "\r\n"), std::string::npos);
+  EXPECT_NE(replaced.find("SCRIPTTYPE =  1\r\n"), std::string::npos);
+  Settings.nifty_password = "kept";
+  Settings.script_type = 0;
+  save_settings();
+  EXPECT_EQ(test::read_file(ini()).find(kept_line), std::string::npos);
+  EXPECT_TRUE(messages.empty());
+}
+
+// A file whose every key line holds what CP932 cannot is still the program's: it is not refused
+// as another program's, its line is listed for the window to tell, and the save keeps it.
+TEST_P(EditorFormTest, AFileWhoseEveryKeyLineCp932CannotHoldIsStillOurs) {
+  // Unmarked, é alone would be CP932 (C3 A9 is ﾃｩ); the kana after it is no CP932 there.
+  load(in_form(GetParam().kind, u8s(u8"ZAURUS = \u00e9t\u00e9\u3042\r\n")));
+  EXPECT_TRUE(messages.empty()) << platform::cp932_to_utf8_shown(messages.front());
+  EXPECT_EQ(settings_lines_not_taken().size(), 1u);
+  save_settings();
+  EXPECT_TRUE(messages.empty()) << platform::cp932_to_utf8_shown(messages.back());
+  Settings.script_name = "other";
+  load_settings();
+  EXPECT_EQ(Settings.script_name, "osterlin");
+  EXPECT_EQ(settings_lines_not_taken().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EditorFormTest,
@@ -246,6 +331,94 @@ TEST_F(SettingsFileTest, AFileInUtf8TakesTheJisFormsAsTypedButNotTheYenSign) {
                    "b\r\n");  // a¥b
   load_settings();
   EXPECT_EQ(Settings.script_name, SettingsRecord{}.script_name);
+}
+
+// What CP932 cannot hold, and a folder that its CP932 text would name a look-alike of: the
+// field keeps its value, the line is listed as the file holds it, and a save keeps it whole.
+TEST_F(SettingsFileTest, ValuesCp932CannotHoldAreListedAndKeptAsTheFileHoldsThem) {
+  struct Case {
+    const char* name;
+    std::string line;  // UTF-8
+    std::string key;
+    std::string shown;  // CP932
+  } const cases[] = {
+      {"a letter with an accent", u8s(u8"SCRIPTNAME = caf\u00e9"), "SCRIPTNAME", "caf<U+00E9>"},
+      {"a character beyond 16 bits", u8s(u8"SCRIPTNAME = x\U0001F600 "), "SCRIPTNAME",
+       "x<U+1F600>"},
+      {"a folder in decomposed form, as a Mac gives it",
+       u8s(u8"NIFTERM =  C:\\Cafe\u0301\\\u30c6\u3099\u30fc\u30bf\\"), "NIFTERM",
+       test::sj(u8"C:\\Cafe") + "<U+0301>" + test::sj(u8"\\テ") + "<U+3099>" +
+           test::sj(u8"ータ\\")},
+      {"a folder with the JIS form of a wave dash", u8s(u8"NIFTERM = C:\\a\u301cb\\"), "NIFTERM",
+       "C:\\a<U+301C>b\\"},
+      {"an encoded ID", u8s(u8"MAINICHI = \u00c5"), "MAINICHI", "<U+00C5>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings = SettingsRecord{};
+    // Marked, as Notepad saves it: unmarked, a file whose only such character is é would be
+    // the program's own CP932 (C3 A9 is ﾃｩ).
+    const std::string file =
+        "\xEF\xBB\xBF" + u8s(u8"SCRIPTTYPE = 1\r\n") + c.line + u8s(u8"\r\nMN150 = 1\r\n");
+    load(file);
+    EXPECT_EQ(Settings.script_type, 1);
+    EXPECT_EQ(Settings.use_mn150, 1);
+    EXPECT_EQ(Settings.script_name, "osterlin");
+    EXPECT_EQ(Settings.nifterm_dir, "");
+    EXPECT_EQ(Settings.nifty_id, "");
+    const auto lines = settings_lines_not_taken();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].key, c.key);
+    EXPECT_EQ(lines[0].value, c.shown) << platform::cp932_to_utf8_shown(lines[0].value);
+    save_settings();
+    const std::string saved = test::read_file(ini());
+    EXPECT_EQ(saved.rfind("\xEF\xBB\xBFMN150 = 1\r\n", 0), 0u);
+    EXPECT_NE(saved.find("\r\n" + c.line + "\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("SCRIPTTYPE =  1\r\n"), std::string::npos);
+    EXPECT_TRUE(messages.empty());
+  }
+  // A folder written with CP932's own character is taken: its CP932 text names it.
+  Settings = SettingsRecord{};
+  load("\xEF\xBB\xBF" + u8s(u8"NIFTERM = C:\\a\uff5eb\\\r\n"));
+  EXPECT_EQ(Settings.nifterm_dir, test::sj(u8"C:\\a～b\\"));
+  EXPECT_TRUE(settings_lines_not_taken().empty());
+}
+
+// Kept lines are written in the editor's form; a value typed since that the form cannot hold is
+// not written in another, nor is the kept line dropped for it: the save is refused and told.
+TEST_F(SettingsFileTest, AValueTheKeptFormCannotHoldRefusesTheSave) {
+  const std::string file = "\xEF\xBB\xBF" + u8s(u8"SCRIPTNAME = caf\u00e9\r\n");
+  load(file);
+  ASSERT_EQ(settings_lines_not_taken().size(), 1u);
+  // A byte that is no CP932 character, such as the codec makes of some two-byte characters.
+  Settings.nifterm_dir = "C:\\\x85\x40\\";
+  save_settings();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(test::sj(u8"「Niftermの位置」の値はその文字コードで書けない")),
+            std::string::npos)
+      << platform::cp932_to_utf8_shown(messages[0]);
+  EXPECT_EQ(test::read_file(ini()), file);
+}
+
+// DOS editors end a file with Ctrl-Z: it is no part of the last line's value.
+TEST_F(SettingsFileTest, ACtrlZEndingTheFileIsItsEnd) {
+  load("MIDOKUNUM = 7\r\nSCRIPTNAME = mine\x1A");
+  EXPECT_EQ(Settings.script_name, "mine");
+  EXPECT_EQ(Settings.read_count, 7);
+  load("SCRIPTNAME = dos\r\n\x1A");
+  EXPECT_EQ(Settings.script_name, "dos");
+  save_settings();
+  EXPECT_TRUE(messages.empty()) << platform::cp932_to_utf8_shown(messages.front());
+  EXPECT_NE(test::read_file(ini()).find("SCRIPTNAME = dos\r\n"), std::string::npos);
+  load(test::utf16_bytes(u"\uFEFFSCRIPTNAME = wide\x1A", true));
+  EXPECT_EQ(Settings.script_name, "wide");
+  // One within the text is a character of it, and refused as the control character it is.
+  load(
+      "SCRIPTNAME = a\x1A"
+      "b\r\n");
+  EXPECT_EQ(Settings.script_name,
+            "a\x1A"
+            "b");
 }
 
 TEST_F(SettingsFileTest, TheProgramsOwnCp932FilesStayCp932) {
@@ -392,10 +565,15 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsToldOnceAndChangesNothing) {
 
 TEST_F(SettingsFileTest, AFileThatExistsButCannotBeReadIsNeverReplaced) {
   using platform::fault::Call;
+  using E = platform::ErrorCodes;
   struct Case {
     const char* name;
     Call call;
-  } const cases[] = {{"refused open", Call::open_read}, {"failed read", Call::read}};
+    int E::*error;
+  } const cases[] = {{"refused open", Call::open_read, &E::io},
+                     {"failed read", Call::read, &E::io},
+                     // Told as a right to read that is missing, not one to write.
+                     {"no right to open", Call::open_read, &E::access_denied}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     messages.clear();
@@ -403,13 +581,13 @@ TEST_F(SettingsFileTest, AFileThatExistsButCannotBeReadIsNeverReplaced) {
     fs::create_directory(home.path() / c.name);
     const fs::path file = home.path() / c.name / "TALVENKO.INI";
     test::write_file(file, "MIDOKUNUM = 7\r\nSCRIPTNAME = mine\r\n");
-    platform::fault::inject({c.call, 1, platform::kErrors.io});
+    platform::fault::inject({c.call, 1, platform::kErrors.*c.error});
     load_settings();
     platform::fault::clear();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind(test::sj(u8"設定ファイル「") + ini_path +
                                     test::sj(u8"」を読み込めませんでした。\n") +
-                                    test::reason_words(&platform::ErrorCodes::io),
+                                    test::reason_words(c.error, platform::Access::read),
                                 0),
               0u)
         << platform::cp932_to_utf8_shown(messages[0]);

@@ -67,4 +67,21 @@ TEST_F(WindowTest, TheHelpWindowIsModalFilledAndClosedByEnterFromItsBox) {
   EXPECT_EQ(quits, 0);
 }
 
+// The box takes its text as a C string: a NUL of the file must not end what it shows, nor a
+// DOS editor's final Ctrl-Z show as a character.
+TEST_F(WindowTest, TheHelpBoxShowsEveryLineOfAFileWithANulAndAFinalCtrlZ) {
+  write_ini(nifterm_dir());
+  test::write_file(home.path() / "TRESKALO.TXT", std::string("a\0b\r\nc\r\n\x1A", 9));
+  open();
+  std::wstring shown;
+  wintest::Watcher watcher(main(), [&](HWND help) {
+    const HWND box = ::GetDlgItem(help, control_id(FRM_HELP, "txt_help"));
+    shown = text_of(box);
+    post_key(box, VK_RETURN);
+  });
+  alt('H');
+  ASSERT_TRUE(watcher.found());
+  EXPECT_EQ(shown, L"a b\r\nc\r\n");
+}
+
 }  // namespace

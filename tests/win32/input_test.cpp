@@ -118,21 +118,26 @@ TEST_P(AsciiBoxTest, FullWidthFormsAreTakenAsAscii) {
     EXPECT_EQ(Settings.read_count, std::stoi(ascii));
     EXPECT_NE(test::read_file(ini()).find("MIDOKUNUM = " + Str(std::stoi(ascii)) + "\r\n"),
               std::string::npos);
+  } else if (std::string_view(c.box) == "txt_pass") {
+    EXPECT_EQ(Settings.nifty_password, ascii);
   } else {
     EXPECT_EQ(Settings.nifty_id, UpperCase(ascii));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AsciiBoxTest,
-                         ::testing::Values(AsciiCase{"PastedCount", "txt_midoku", AsciiCase::pasted,
-                                                     L"\uFF11\uFF12", L"12"},
-                                           AsciiCase{"TypedNegativeCount", "txt_midoku",
-                                                     AsciiCase::typed, L"\uFF0D\uFF13", L"-3"},
-                                           AsciiCase{"JisMinusSign", "txt_midoku",
-                                                     AsciiCase::replaced, L"\u2212\uFF17", L"-7"},
-                                           AsciiCase{"PastedId", "txt_id", AsciiCase::pasted,
-                                                     L"\uFF4E\uFF49\uFF46\uFF54\uFF59", L"nifty"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AsciiBoxTest,
+    ::testing::Values(
+        AsciiCase{"PastedCount", "txt_midoku", AsciiCase::pasted, L"\uFF11\uFF12", L"12"},
+        AsciiCase{"TypedNegativeCount", "txt_midoku", AsciiCase::typed, L"\uFF0D\uFF13", L"-3"},
+        AsciiCase{"JisMinusSign", "txt_midoku", AsciiCase::replaced, L"\u2212\uFF17", L"-7"},
+        AsciiCase{"PastedId", "txt_id", AsciiCase::pasted, L"\uFF4E\uFF49\uFF46\uFF54\uFF59",
+                  L"nifty"},
+        // ¥ as the keys of other systems give it, ￥ pasted.
+        AsciiCase{"TypedYenInId", "txt_id", AsciiCase::typed, L"a\u00A5", L"a\\"},
+        AsciiCase{"PastedYensInPassword", "txt_pass", AsciiCase::pasted, L"C:\uFFE5N\u00A5",
+                  L"C:\\N\\"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Every box takes 〜 (WAVE DASH) as CP932's 81 60, without a word, and shows it as CP932 does.
 TEST_F(InputTest, AWaveDashIsTakenAsCp932sCharacterInEveryBox) {
@@ -158,8 +163,8 @@ TEST_F(InputTest, EditsRefusedBeforeTheLoopRunsGiveOneMessage) {
   EXPECT_TRUE(messages.empty());  // not inside the edit
   pump();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], sj(u8"Shift-JIS で表せない文字は入力できません。\n"
-                            u8"その文字は入力されませんでした。"));
+  EXPECT_EQ(messages[0], sj(u8"この文字は使えません。\nその文字は入力されませんでした。\n"
+                            u8"似た文字に置き換えて入力して下さい。"));
   // The next refusal is told again.
   paste(control("txt_script"), L"a\r\nb");
   pump();
@@ -193,8 +198,9 @@ TEST_F(InputTest, AnOpenCompositionIsCommittedAndJudgedBeforeThePress) {
   pump();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0], sj(u8"日本語入力で確定しようとした文字列に、\n"
-                            u8"Shift-JIS で表せない文字が含まれています。\n"
-                            u8"その文字列は一文字も入力されませんでした。"));
+                            u8"使えない文字が含まれています。\n"
+                            u8"その文字列は一文字も入力されませんでした。\n"
+                            u8"使えない文字は、似た文字に置き換えて下さい。"));
   EXPECT_EQ(messages[1], sj(u8"スクリプトは正常に作成されました"));
   EXPECT_EQ(Settings.script_name, "ab");
 
@@ -219,8 +225,9 @@ TEST_F(InputTest, ACommitIsJudgedWholeAndToldAsTheInputMethods) {
   EXPECT_EQ(text_of(box), L"ab");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], sj(u8"日本語入力で確定しようとした文字列に、\n"
-                            u8"Shift-JIS で表せない文字が含まれています。\n"
-                            u8"その文字列は一文字も入力されませんでした。"));
+                            u8"使えない文字が含まれています。\n"
+                            u8"その文字列は一文字も入力されませんでした。\n"
+                            u8"使えない文字は、似た文字に置き換えて下さい。"));
 }
 
 // A value from the file longer than the box's limit is shown whole; shortened by one character,

@@ -53,6 +53,8 @@ TEST_F(WindowTest, TextsSetByTheProgramComeBackByteForByte) {
   for (const std::string& bytes : cases) {
     window->set_text("txt_id", bytes);
     EXPECT_EQ(window->text("txt_id"), bytes);
+    // Shown as it is, U+FFFD for a byte that forms no character: no edit of the user's, judged.
+    EXPECT_EQ(text_of(control("txt_id")), wide_of(platform::cp932_to_utf16_shown(bytes)));
     window->set_text("lbl_nifterm", bytes);
     EXPECT_EQ(window->text("lbl_nifterm"), bytes);
   }
@@ -65,6 +67,8 @@ TEST_F(WindowTest, TextsSetByTheProgramComeBackByteForByte) {
     EXPECT_EQ(window->text(name), long_value) << name;
     EXPECT_EQ(text_of(control(name)).size(), long_value.size()) << name;
   }
+  pump();
+  EXPECT_TRUE(messages.empty()) << platform::cp932_to_utf8_shown(messages.front());
   // Once the user edits it, the box's own text counts.
   window->set_text("txt_id", "A\x81");
   ::SendMessageW(control("txt_id"), EM_SETSEL, 0, -1);

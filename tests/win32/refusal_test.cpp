@@ -19,7 +19,8 @@ using namespace wintest;
 namespace {
 
 constexpr const char8_t* kOneOutside =
-    u8"Shift-JIS で表せない文字は入力できません。\nその文字は入力されませんでした。";
+    u8"この文字は使えません。\nその文字は入力されませんでした。\n"
+    u8"似た文字に置き換えて入力して下さい。";
 
 TEST_F(WindowTest, BoxesRefuseWhatTheScriptCannotCarryAndKeepTheirText) {
   open();
@@ -40,8 +41,9 @@ TEST_F(WindowTest, BoxesRefuseWhatTheScriptCannotCarryAndKeepTheirText) {
        u8"貼り付けなどで入力しようとした文字列に、\n改行が含まれています。\n"
        u8"その文字列は一文字も入力されませんでした。"},
       {"a paste of both kinds", L"a\u00E9\x01", Case::pasted,
-       u8"貼り付けなどで入力しようとした文字列に、\nShift-JIS で表せない文字と制御文字が含まれて"
-       u8"います。\nその文字列は一文字も入力されませんでした。"},
+       u8"貼り付けなどで入力しようとした文字列に、\n使えない文字と制御文字が含まれています。\n"
+       u8"その文字列は一文字も入力されませんでした。\n"
+       u8"使えない文字は、似た文字に置き換えて下さい。"},
       {"a replaced selection with a tab", L"x\ty", Case::replaced,
        u8"貼り付けなどで入力しようとした文字列に、\n制御文字が含まれています。\n"
        u8"その文字列は一文字も入力されませんでした。"},

@@ -17,8 +17,9 @@
 #endif
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/fault.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 #include "settings/settings.h"
 #include "test_support.h"
 #include "window/event_pump.h"
@@ -114,7 +115,21 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"Utf16LittleEndian", test::utf16_bytes(u"\uFEFFヘルプ\r\n\r\nソ表", true),
                   sj(u8"ヘルプ\r\n\r\nソ表\r\n")},
         LinesCase{"Utf16BigEndian", test::utf16_bytes(u"\uFEFF説明\rです", false),
-                  sj(u8"説明\r\nです\r\n")}),
+                  sj(u8"説明\r\nです\r\n")},
+        // As DOS editors leave it: a Ctrl-Z at the end is the file's end, one within is text.
+        LinesCase{"CtrlZAtTheEnd", "a\r\nb\r\n\x1A", "a\r\nb\r\n"},
+        LinesCase{"CtrlZAfterTheLastLine", "a\r\nb\x1A\x1A", "a\r\nb\r\n"},
+        LinesCase{"CtrlZWithin",
+                  "a\x1A\r\nb\x1A"
+                  "c",
+                  "a\x1A\r\nb\x1A"
+                  "c\r\n"},
+        LinesCase{"CtrlZInUtf16", test::utf16_bytes(u"\uFEFFヘルプ\r\n\x1A", true),
+                  sj(u8"ヘルプ\r\n")},
+        // A NUL ends no line and shows as a blank: the Win32 box takes the text as a C string.
+        LinesCase{"Nul", std::string("a\0b\r\n\0\r\nc", 9), "a b\r\n \r\nc\r\n"},
+        LinesCase{"NulInUtf16", test::utf16_bytes(std::u16string(u"\uFEFFa\0b\r\nc", 7), false),
+                  "a b\r\nc\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The load's clock, moved by the form's fills as a box's time would go.

@@ -8,7 +8,9 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/message.h"
@@ -26,6 +28,14 @@ using test::sj;
 using ui::Entry;
 using ui::Refusal;
 using ui::Source;
+
+// A box of the main window's table, by name.
+const ui::ControlDef& box(std::string_view name) {
+  for (const ui::ControlDef& c : ui::FRM_MAIN.controls) {
+    if (c.kind == ui::Kind::TextBox && name == c.name) return c;
+  }
+  throw std::invalid_argument(std::string(name));
+}
 
 // ---- the JIS-based forms, converted and taken ----------------------------------------------
 
@@ -51,7 +61,7 @@ TEST_P(JisForms, AreTakenAsCp932sCharacterWhileTheExactConversionRefusesThem) {
   EXPECT_EQ(platform::utf8_to_cp932(reinterpret_cast<const char*>(c.utf8)), std::nullopt);
   // Text a person wrote elsewhere, as a box takes it.
   EXPECT_EQ(platform::written_utf8_to_cp932(reinterpret_cast<const char*>(c.utf8)), c.cp932);
-  EXPECT_EQ(ui::taken_form(std::u16string(1, c.jis), Entry::text), std::u16string(1, c.own));
+  EXPECT_EQ(ui::taken_form(std::u16string(1, c.jis), box("txt_script")), std::u16string(1, c.own));
   EXPECT_FALSE(ui::judge(std::u16string(1, c.jis), Source::pasted).any());
 }
 
@@ -67,9 +77,32 @@ INSTANTIATE_TEST_SUITE_P(
                       JisFormCase{"EmDash", u'\u2014', u8"\u2014", u'\u2015', "\x81\x5C"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The yen sign is no CP932 character, typed or not: a box refuses it.
-TEST(BoxInput, TheYenSignIsRefusedAsNoCp932Character) {
-  EXPECT_EQ(ui::judge(u"\u00A5", Source::typed).outside_cp932, 1);
+// The yen signs of keyboards, input methods and Japanese documents. ¥ is no CP932 character:
+// every box takes it as the 0x5C that Japanese Windows gives for the ¥ key (the script name's rule
+// then refuses it there). ￥ is CP932's 81 8F, an ASCII 0x5C only where the text goes out as
+// ASCII. A path or a file keeps the exact conversion, which refuses ¥.
+TEST(BoxInput, TheYenSignsAreTakenAs5CWhereTheTextIsAscii) {
+  struct Case {
+    const char* box;
+    std::u16string inserted, taken;
+  } const cases[] = {
+      {"txt_id", u"a\u00A5b\uFFE5", u"a\\b\\"},
+      {"txt_pass", u"\u00A5\uFFE5p", u"\\\\p"},
+      {"txt_midoku", u"\u00A5\uFFE5", u"\\\\"},
+      {"txt_script", u"a\u00A5b\uFFE5", u"a\\b\uFFE5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    for (const Source source : {Source::typed, Source::pasted, Source::input_method}) {
+      const ui::Edit e = ui::take_edit(u"", c.inserted, box(c.box), source);
+      EXPECT_FALSE(e.refusal.any());
+      EXPECT_EQ(e.text, c.taken);
+    }
+    EXPECT_TRUE(platform::utf16_to_cp932(ui::taken_form(c.inserted, box(c.box))).has_value());
+  }
+  EXPECT_EQ(platform::utf16_to_cp932(ui::taken_form(u"\uFFE5", box("txt_script"))), "\x81\x8F");
+  EXPECT_EQ(platform::utf16_to_cp932(u"\u00A5"), std::nullopt);
+  EXPECT_EQ(platform::written_utf8_to_cp932("\xC2\xA5"), std::nullopt);
 }
 
 // ---- what a box takes ------------------------------------------------------------------------
@@ -136,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TakenCase {
   const char* name;
   std::u16string inserted;
-  Entry entry;
+  const char* box;
   std::u16string taken;
 };
 
@@ -145,39 +178,39 @@ void PrintTo(const TakenCase& c, std::ostream* os) { *os << c.name; }
 class TakenForm : public ::testing::TestWithParam<TakenCase> {};
 
 TEST_P(TakenForm, UnitForUnit) {
-  EXPECT_EQ(ui::taken_form(GetParam().inserted, GetParam().entry), GetParam().taken);
+  EXPECT_EQ(ui::taken_form(GetParam().inserted, box(GetParam().box)), GetParam().taken);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TakenForm,
     ::testing::Values(
-        TakenCase{"WaveDashInAText", u"a\u301Cb", Entry::text, u"a\uFF5Eb"},
-        TakenCase{"FullWidthDigitsStayInAText", u"\uFF11\uFF12", Entry::text, u"\uFF11\uFF12"},
+        TakenCase{"WaveDashInAText", u"a\u301Cb", "txt_script", u"a\uFF5Eb"},
+        TakenCase{"FullWidthDigitsStayInAText", u"\uFF11\uFF12", "txt_script", u"\uFF11\uFF12"},
         // Both ends of each range, and the neighbours just outside them.
-        TakenCase{"FullWidthDigits", u"\uFF10\uFF11\uFF12\uFF19", Entry::ascii, u"0129"},
+        TakenCase{"FullWidthDigits", u"\uFF10\uFF11\uFF12\uFF19", "txt_id", u"0129"},
         TakenCase{"FullWidthLetters", u"\uFF4E\uFF49\uFF46\uFF54\uFF59\uFF21\uFF3A\uFF41\uFF5A",
-                  Entry::ascii, u"niftyAZaz"},
-        TakenCase{"NeighboursOfTheRanges", u"\uFF0F\uFF1A\uFF20\uFF3B\uFF40\uFF5B", Entry::ascii,
+                  "txt_id", u"niftyAZaz"},
+        TakenCase{"NeighboursOfTheRanges", u"\uFF0F\uFF1A\uFF20\uFF3B\uFF40\uFF5B", "txt_id",
                   u"\uFF0F\uFF1A\uFF20\uFF3B\uFF40\uFF5B"},
-        TakenCase{"FullWidthMinus", u"\uFF0D\uFF15", Entry::ascii, u"-5"},
-        TakenCase{"JisMinusSign", u"\u2212\uFF17", Entry::ascii, u"-7"},
-        TakenCase{"JisMinusSignInAText", u"\u2212", Entry::text, u"\uFF0D"},
+        TakenCase{"FullWidthMinus", u"\uFF0D\uFF15", "txt_id", u"-5"},
+        TakenCase{"JisMinusSign", u"\u2212\uFF17", "txt_id", u"-7"},
+        TakenCase{"JisMinusSignInAText", u"\u2212", "txt_script", u"\uFF0D"},
         // Nothing else changes: kana, kanji, full-width signs other than the minus.
-        TakenCase{"OthersAsTheyAre", u"\uFF71\u8868\uFF0B\uFF5E", Entry::ascii,
+        TakenCase{"OthersAsTheyAre", u"\uFF71\u8868\uFF0B\uFF5E", "txt_id",
                   u"\uFF71\u8868\uFF0B\uFF5E"},
-        TakenCase{"Pair", u"\U0001F600", Entry::ascii, u"\U0001F600"}),
+        TakenCase{"Pair", u"\U0001F600", "txt_id", u"\U0001F600"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoxInput, AnEditIsTakenWholeOrNotAtAllAndOnlyWhatItAddsChanges) {
-  ui::Edit e = ui::take_edit(u"AB", u"A\uFF11\uFF12B", Entry::ascii, Source::pasted);
+  ui::Edit e = ui::take_edit(u"AB", u"A\uFF11\uFF12B", box("txt_id"), Source::pasted);
   EXPECT_FALSE(e.refusal.any());
   EXPECT_EQ(e.text, u"A12B");
   // What the program put in stays as it is.
-  e = ui::take_edit(u"\uFF21\uFF22", u"\uFF21\uFF22\uFF13", Entry::ascii, Source::typed);
+  e = ui::take_edit(u"\uFF21\uFF22", u"\uFF21\uFF22\uFF13", box("txt_id"), Source::typed);
   EXPECT_EQ(e.text, u"\uFF21\uFF223");
-  e = ui::take_edit(u"ab", u"a\u301Cb", Entry::text, Source::input_method);
+  e = ui::take_edit(u"ab", u"a\u301Cb", box("txt_script"), Source::input_method);
   EXPECT_EQ(e.text, u"a\uFF5Eb");
-  e = ui::take_edit(u"AB", u"A1\n2B", Entry::ascii, Source::input_method);
+  e = ui::take_edit(u"AB", u"A1\n2B", box("txt_id"), Source::input_method);
   EXPECT_TRUE(e.refusal.any());
   EXPECT_EQ(e.refusal.line_breaks, 1);
   EXPECT_EQ(e.refusal.source, Source::input_method);

@@ -71,6 +71,57 @@ TEST_F(WindowLogic, AWrongNiftermDirectoryGivesTwoMessagesAndTheFocusToItsButton
   EXPECT_EQ(form.focused, "cmd_nifterm");
 }
 
+std::string u8s(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A settings file an editor saved as UTF-8 names a script CP932 cannot hold and the real folder
+// a〜b (U+301C, as a Linux input method types it), beside a look-alike a～b (U+FF5E, CP932's
+// own). Nothing the window shows or a press writes may stand in for them without a word.
+TEST_F(WindowLogic, ValuesTheProgramCannotTakeAreToldOnceAndNothingGoesToALookAlike) {
+  const fs::path real = home.path() / fs::path(u8"a\u301cb");
+  const fs::path look_alike = home.path() / fs::path(u8"a\uff5eb");
+  for (const fs::path& dir : {real, look_alike}) {
+    fs::create_directory(dir);
+    test::write_file(dir / "nifterm.exe", "");
+  }
+  const std::string home_utf8 = platform::cp932_to_utf8(home.dir()).value();
+  const std::string folder_line =
+      "NIFTERM = " + home_utf8 + u8s(u8"a\u301cb") + static_cast<char>(platform::kDirSeparator);
+  const std::string file =
+      "\xEF\xBB\xBF" + u8s(u8"SCRIPTNAME = caf\u00e9\r\n") + folder_line + "\r\nMIDOKUNUM = 4\r\n";
+  test::write_file(ini(), file);
+  Settings.nifterm_dir.clear();
+  start();
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string& told = messages[0];
+  EXPECT_EQ(told.rfind(test::sj(u8"設定ファイル「") + ini_path + test::sj(u8"」の次の値は"), 0), 0u)
+      << platform::cp932_to_utf8_shown(told);
+  EXPECT_NE(told.find("\nSCRIPTNAME = caf<U+00E9>\n"), std::string::npos);
+  EXPECT_NE(told.find("\nNIFTERM = " + home.dir() + "a<U+301C>b" + platform::kDirSeparator + "\n"),
+            std::string::npos)
+      << platform::cp932_to_utf8_shown(told);
+  EXPECT_EQ(form.text("txt_midoku"), " 4");
+  EXPECT_EQ(form.text("txt_script"), "osterlin");
+  EXPECT_EQ(form.text("lbl_nifterm"), "");
+  // The press finds no Nifterm, rather than the look-alike's, and the file keeps both lines.
+  EXPECT_FALSE(ui::cmd_go_click(form, 0));
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[1], test::sj(u8"Nifterm の位置を正しく設定して下さい"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(look_alike), fs::directory_iterator()), 1);
+  const std::string saved = test::read_file(ini());
+  EXPECT_NE(saved.find(u8s(u8"\r\nSCRIPTNAME = caf\u00e9\r\n")), std::string::npos);
+  EXPECT_NE(saved.find("\r\n" + folder_line + "\r\n"), std::string::npos);
+
+  // Written with CP932's own character, the look-alike is the folder named, and is taken.
+  messages.clear();
+  test::write_file(ini(), u8s(u8"NIFTERM = ") + home_utf8 + u8s(u8"a\uff5eb") +
+                              static_cast<char>(platform::kDirSeparator) + "\r\n");
+  start();
+  EXPECT_TRUE(messages.empty()) << platform::cp932_to_utf8_shown(messages.front());
+  EXPECT_TRUE(ui::cmd_go_click(form, 0));
+  EXPECT_TRUE(fs::exists(look_alike / "osterlin.lsc"));
+  EXPECT_FALSE(fs::exists(real / "osterlin.lsc"));
+}
+
 TEST_F(WindowLogic, ACountOutsideSixteenBitsIsWarnedOnceAndTheKeptCountShown) {
   start();
   form.set_text("txt_midoku", "99999");

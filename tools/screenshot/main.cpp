@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/lookup.h"
 #include "platform/message.h"
 #include "qt/builder.h"
 #include "qt/convert.h"
@@ -91,6 +91,13 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> said;  // every message, in the order the program gave them
   platform::set_message_handler([&](const std::string& text) { said.push_back(text); });
+
+  // A settings file an editor saved in UTF-8, with a script name that CP932 cannot hold: the
+  // start-up tells it.
+  QFile ini(home.filePath(QStringLiteral("TALVENKO.INI")));
+  ini.open(QIODevice::WriteOnly);
+  ini.write("\xEF\xBB\xBFSCRIPTNAME = caf\xC3\xA9\r\n");
+  ini.close();
 
   ui::qt::MainWindow frm_main;
   frm_main.load([&] { set_app_dir(dir); });

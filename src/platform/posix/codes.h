@@ -15,5 +15,9 @@ inline constexpr int kOtherFile = 0x10000 + EEXIST;
 inline constexpr int kNotRegular = 0x20000 + 1;
 inline constexpr int kTooLarge = 0x20000 + 2;
 inline constexpr int kMountPoint = 0x20000 + 3;
+// A link at the name that another user made, one that leads nowhere, one that leads to a folder.
+inline constexpr int kForeignLink = 0x20000 + 10;
+inline constexpr int kDanglingLink = 0x20000 + 11;
+inline constexpr int kLinkToFolder = 0x20000 + 12;
 
 }  // namespace platform::os

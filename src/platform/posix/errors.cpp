@@ -13,6 +13,9 @@
 
 namespace platform {
 
+using os::kDanglingLink;
+using os::kForeignLink;
+using os::kLinkToFolder;
 using os::kMountPoint;
 using os::kNotRegular;
 using os::kOtherFile;
@@ -35,7 +38,10 @@ const ErrorCodes kErrors = {.disk_full = ENOSPC,
                             .other_file = kOtherFile,
                             .in_use = EBUSY,
                             .not_regular = kNotRegular,
-                            .too_large = kTooLarge};
+                            .too_large = kTooLarge,
+                            .foreign_link = kForeignLink,
+                            .dangling_link = kDanglingLink,
+                            .link_to_folder = kLinkToFolder};
 
 namespace os {
 
@@ -73,6 +79,14 @@ Reason reason_of(int error_code) {
       return Reason::too_large;
     case kMountPoint:
       return Reason::mount_point;
+    case kForeignLink:
+      return Reason::foreign_link;
+    case kDanglingLink:
+      return Reason::dangling_link;
+    case kLinkToFolder:
+      return Reason::link_to_folder;
+    case ELOOP:
+      return Reason::link_loop;
     default:
       return Reason::unknown;
   }

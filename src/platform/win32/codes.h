@@ -15,5 +15,9 @@ inline constexpr DWORD kErrorOtherFile = 0x20000001;
 // reads.
 inline constexpr DWORD kErrorNotRegular = 0x20000002;
 inline constexpr DWORD kErrorTooLarge = 0x20000003;
+// And a link at the name that another user made, one that leads nowhere, one to a folder.
+inline constexpr DWORD kErrorForeignLink = 0x20000010;
+inline constexpr DWORD kErrorDanglingLink = 0x20000011;
+inline constexpr DWORD kErrorLinkToFolder = 0x20000012;
 
 }  // namespace platform::os

@@ -11,7 +11,10 @@
 
 namespace platform {
 
+using os::kErrorDanglingLink;
+using os::kErrorForeignLink;
 using os::kErrorIsDirectory;
+using os::kErrorLinkToFolder;
 using os::kErrorNotRegular;
 using os::kErrorOtherFile;
 using os::kErrorTooLarge;
@@ -60,6 +63,14 @@ Reason reason_of(int error_code) {
       return Reason::not_regular;
     case kErrorTooLarge:
       return Reason::too_large;
+    case kErrorForeignLink:
+      return Reason::foreign_link;
+    case kErrorDanglingLink:
+      return Reason::dangling_link;
+    case kErrorLinkToFolder:
+      return Reason::link_to_folder;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return Reason::link_loop;
     default:
       return Reason::unknown;
   }
@@ -106,7 +117,10 @@ const ErrorCodes kErrors = {.disk_full = ERROR_DISK_FULL,
                             .other_file = static_cast<int>(kErrorOtherFile),
                             .in_use = ERROR_SHARING_VIOLATION,
                             .not_regular = static_cast<int>(kErrorNotRegular),
-                            .too_large = static_cast<int>(kErrorTooLarge)};
+                            .too_large = static_cast<int>(kErrorTooLarge),
+                            .foreign_link = static_cast<int>(kErrorForeignLink),
+                            .dangling_link = static_cast<int>(kErrorDanglingLink),
+                            .link_to_folder = static_cast<int>(kErrorLinkToFolder)};
 
 namespace os {
 

@@ -1,149 +1,25 @@
-// The file primitives on Windows: paths are CP932 in the program and become UTF-16 at every
-// call into the system, so no path ever goes through the narrow (ANSI) API, whose code page need
-// not be 932 on the user's machine.
+// The atomic writer's primitives on Windows: the held temporary, the attributes and the security
+// descriptor a replaced file keeps, the refusals, the rename by handle and the sweep.
 
 // windows.h comes first: the other system headers build on it.
 #include <windows.h>
 
 #include <aclapi.h>
-#include <fcntl.h>
-#include <io.h>
 #include <sddl.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/os.h"
-#include "platform/text.h"
 #include "platform/win32/codes.h"
-#include "platform/win32/wide.h"
+#include "platform/win32/paths.h"
 
-namespace platform {
-
-using os::from_wide;
-using os::kCp932;
-using os::kErrorIsDirectory;
-using os::kErrorNotRegular;
-using os::kErrorOtherFile;
-using os::to_cp932_lossy;
-using os::to_wide;
+namespace platform::os {
 
 namespace {
-
-// Wine's file system is a Unix one underneath, with its limits and without access lists.
-bool under_wine() {
-  static const bool wine =
-      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-  return wine;
-}
-
-bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// "\\?\" and "\\.\": paths that the system takes as they are, without the 260-character limit.
-bool is_verbatim(std::wstring_view w) {
-  return w.size() >= 4 && is_separator(w[0]) && is_separator(w[1]) &&
-         (w[2] == L'?' || w[2] == L'.') && is_separator(w[3]);
-}
-
-bool is_absolute(std::wstring_view w) {
-  return (w.size() >= 3 && w[1] == L':' && is_separator(w[2])) ||
-         (w.size() >= 2 && is_separator(w[0]) && is_separator(w[1]));
-}
-
-// A path that a call writes into a buffer, given the buffer's size; the call returns the length
-// written or, when the buffer is short, the size it needs (GetModuleFileNameW returns the size
-// given then: its buffer is doubled).
-template <class Call>
-std::optional<std::wstring> path_from(Call call) {
-  std::wstring out(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = call(out.data(), static_cast<DWORD>(out.size()));
-    if (n == 0) return std::nullopt;
-    if (n < out.size()) {
-      out.resize(n);
-      return out;
-    }
-    if (out.size() >= 32768) return std::nullopt;
-    out.resize(std::max<std::size_t>(n, out.size() * 2));
-  }
-}
-
-// The whole path as the system would resolve it ('/' made '\\', "." and ".." gone, trailing dots
-// and spaces cut), or nothing.
-std::optional<std::wstring> full_path(const std::wstring& w) {
-  return path_from([&](wchar_t* buffer, DWORD size) {
-    return ::GetFullPathNameW(w.c_str(), size, buffer, nullptr);
-  });
-}
-
-// Without the long-path switch of Windows 10 and later a path is limited to MAX_PATH characters,
-// a folder's to MAX_PATH - 12 (room for an 8.3 name); beyond that the "\\?\" form, which takes
-// the path as it is and so must be given it normalised, works on every version.
-constexpr std::size_t kLongPath = MAX_PATH - 12;
-
-}  // namespace
-
-std::wstring os::detail::long_form(std::wstring w) {
-  if (w.empty() || is_verbatim(w) || (w.size() < kLongPath && is_absolute(w))) return w;
-  auto full = full_path(w);
-  if (!full || full->size() < kLongPath || is_verbatim(*full)) return w;
-  if (is_separator((*full)[0]) && is_separator((*full)[1])) {
-    return L"\\\\?\\UNC\\" + full->substr(2);  // from \\server\share\...
-  }
-  return L"\\\\?\\" + *full;
-}
-
-namespace {
-
-using os::detail::long_form;
-
-// The UTF-16 form of a CP932 path, in its long form where it needs one; sets
-// ERROR_NO_UNICODE_TRANSLATION when it is no CP932 text.
-std::optional<std::wstring> wide_path(const std::string& cp932_path) {
-  auto w = to_wide(kCp932, cp932_path);
-  if (!w) {
-    ::SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-    return std::nullopt;
-  }
-  return long_form(std::move(*w));
-}
-
-// The DOS form of a path that may be in the long form: C:\... or \\server\share\...
-std::wstring dos_form(std::wstring w) {
-  if (w.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + w.substr(8);
-  if (w.starts_with(L"\\\\?\\") && w.size() >= 6 && w[5] == L':') return w.substr(4);
-  return w;
-}
-
-// The NT form that a rename by handle wants for its new name, \??\C:\... or \??\UNC\server\...:
-// Wine takes a DOS path there too, Windows only this or a name relative to a handle.
-std::optional<std::wstring> nt_form(const std::wstring& w) {
-  if (w.starts_with(L"\\\\?\\")) return L"\\??\\" + w.substr(4);
-  auto full = full_path(w);
-  if (!full) return std::nullopt;
-  if (full->starts_with(L"\\\\.\\")) return L"\\??\\" + full->substr(4);
-  if (is_separator((*full)[0]) && is_separator((*full)[1])) return L"\\??\\UNC\\" + full->substr(2);
-  return L"\\??\\" + *full;
-}
-
-// The final name of a path: what follows its last separator, or a drive's colon.
-std::wstring_view final_name(std::wstring_view w) {
-  const std::size_t cut = w.find_last_of(L"\\/");
-  if (cut != std::wstring_view::npos) return w.substr(cut + 1);
-  return w.size() >= 2 && w[1] == L':' ? w.substr(2) : w;
-}
-
-DWORD attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
-
-bool is_regular(const std::wstring& path) {
-  const DWORD a = attributes(path);
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
 
 // The SDDL text of the running user's SID, or empty.
 std::wstring user_sid() {
@@ -163,15 +39,22 @@ std::wstring user_sid() {
   return text;
 }
 
-// Owner-only access for new files, as far as the file system keeps access lists at all. The
-// user's own SID, not the OWNER RIGHTS one: Wine maps only a known user to the Unix mode bits
-// and would otherwise make the file read-only, so that it could not even be deleted.
+// New files are their owner's alone, as a user's profile is: the user, SYSTEM and the
+// Administrators, each with every right but running the file (it holds text), and nothing
+// inherited from the folder.
 class OwnerOnly final {
  public:
   OwnerOnly() {
     const std::wstring sid = user_sid();
     if (sid.empty()) return;
-    const std::wstring sddl = L"D:P(A;;FA;;;" + sid + L")";
+    static_assert((FILE_ALL_ACCESS & ~FILE_EXECUTE) == 0x1f01df, "the rights in the text below");
+    const std::wstring each = L";;0x1f01df;;;";
+    // Wine keeps neither owner nor list but makes a Unix mode of them: the entry of a SID in
+    // the user's token (the user, the Administrators) goes to the Unix owner and group alike;
+    // only the descriptor's owner's entry, when the token lacks that SID, to the owner alone. So
+    // there SYSTEM, in no user's token, is named the owner, and the mode becomes 0600.
+    const std::wstring sddl = (under_wine() ? L"O:SY" : L"") + std::wstring(L"D:P(A") + each +
+                              L"SY)(A" + each + L"BA)(A" + each + sid + L")";
     if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                                &descriptor_, nullptr)) {
       attributes_.nLength = sizeof attributes_;
@@ -195,102 +78,7 @@ HANDLE as_handle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 }  // namespace
 
-std::optional<std::string> executable_dir(std::string* shown) {
-  auto module = path_from(
-      [](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(nullptr, buffer, size); });
-  if (!module) return ".";
-  // A program started through a "\\?\" path is told its name in that form.
-  std::wstring path = dos_form(std::move(*module));
-  std::size_t cut = path.find_last_of(L"\\/");
-  if (cut == std::wstring::npos) return ".";
-  // A drive's root keeps its backslash: "X:\" and not "X:", which would mean X's current dir.
-  if (cut == 2 && path[1] == L':') ++cut;
-  path.resize(cut);
-  if (auto dir = from_wide(kCp932, path)) return *dir;
-  // A name CP932 cannot hold may still have a short 8.3 alias that it can.
-  const std::wstring asked = long_form(path);
-  if (auto alias = path_from([&](wchar_t* buffer, DWORD size) {
-        return ::GetShortPathNameW(asked.c_str(), buffer, size);
-      })) {
-    if (auto dir = from_wide(kCp932, dos_form(std::move(*alias)))) return *dir;
-  }
-  if (shown != nullptr) *shown = to_cp932_lossy(path);
-  return std::nullopt;
-}
-
-bool file_exists(const std::string& path) {
-  auto w = wide_path(path);
-  return w && !w->empty() && is_regular(*w);
-}
-
-bool file_exists_any_case(const std::string& dir, const std::string& name) {
-  if (file_exists(dir + name)) return true;
-  // Windows compares names without regard to case, except in folders marked case-sensitive.
-  auto wide_dir = to_wide(kCp932, dir);
-  auto wide_name = to_wide(kCp932, name);
-  if (!wide_dir || !wide_name || wide_name->empty()) return false;
-  std::wstring folder = *wide_dir;
-  if (!folder.empty() && !is_separator(folder.back()) && folder.back() != L':') folder += L'\\';
-  WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW(long_form(folder + L'*').c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  bool result = false;
-  do {
-    if (!ascii_iequal<wchar_t>(found.cFileName, *wide_name)) continue;
-    if (is_regular(long_form(folder + found.cFileName))) {
-      result = true;
-      break;
-    }
-  } while (::FindNextFileW(find, &found));
-  ::FindClose(find);
-  return result;
-}
-
-namespace os {
-
-std::FILE* open_for_reading(const std::string& path, int& error) {
-  auto w = wide_path(path);
-  if (!w) {
-    error = ERROR_NO_UNICODE_TRANSLATION;
-    return nullptr;
-  }
-  // A folder refuses the open with the answer of a missing right, which would tell the user to
-  // mend rights that are fine.
-  if (const DWORD a = attributes(*w);
-      a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
-    error = static_cast<int>(kErrorIsDirectory);
-    return nullptr;
-  }
-  // Opened through CreateFileW rather than _wfopen: it tells the Win32 reason of a failure,
-  // and delete sharing lets another run replace the file while this one reads it. A refusal
-  // by a program that holds the file without read sharing is tried again by the caller
-  // (read_again).
-  HANDLE h = ::CreateFileW(w->c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error = static_cast<int>(::GetLastError());
-    return nullptr;
-  }
-  // A device (a "file" named after one, a pipe) is no text to read to its end.
-  if (::GetFileType(h) != FILE_TYPE_DISK) {
-    ::CloseHandle(h);
-    error = static_cast<int>(kErrorNotRegular);
-    return nullptr;
-  }
-  const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
-  if (fd == -1) {
-    ::CloseHandle(h);
-    error = ERROR_NOT_ENOUGH_MEMORY;
-    return nullptr;
-  }
-  std::FILE* f = ::_fdopen(fd, "rb");
-  if (f == nullptr) {
-    ::_close(fd);
-    error = ERROR_NOT_ENOUGH_MEMORY;
-  }
-  return f;
-}
+void pause_ms(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
 
 // NTFS, FAT and the rest take names of up to 255 UTF-16 units; the "\\?\" form takes a path of
 // up to 32767.
@@ -502,7 +290,7 @@ bool names_another_file(const std::wstring& w) {
   const std::wstring_view name = final_name(*full);
   if (name.empty() || name.find_first_of(L"*?") != std::wstring_view::npos) return false;
   WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW(long_form(*full).c_str(), &found);
+  HANDLE find = ::FindFirstFileW(detail::long_form(*full).c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return false;
   ::FindClose(find);
   const int size = static_cast<int>(std::min<std::size_t>(name.size(), INT_MAX));
@@ -553,8 +341,6 @@ int sync_directory(std::intptr_t hold, const std::string&) {
   return ::FlushFileBuffers(as_handle(hold)) ? 0 : static_cast<int>(::GetLastError());
 }
 
-void pause_ms(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
-
 void remove_file(const std::string& path) {
   if (auto w = wide_path(path)) ::DeleteFileW(w->c_str());
 }
@@ -565,29 +351,6 @@ void remove_unless_held(const std::string& path) {
   if (auto w = wide_path(path)) ::DeleteFileW(w->c_str());
 }
 
-void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each) {
-  auto pattern = wide_path(dir + "*");
-  if (!pattern) return;
-  WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW(pattern->c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    std::string name;
-    for (const wchar_t* c = found.cFileName; *c != L'\0'; ++c) {
-      if (*c <= 0 || *c >= 0x7F) {
-        name.clear();
-        break;
-      }
-      name += static_cast<char>(*c);
-    }
-    if (!name.empty()) each(name);
-  } while (::FindNextFileW(find, &found));
-  ::FindClose(find);
-}
-
 long process_id() { return static_cast<long>(::GetCurrentProcessId()); }
 
-}  // namespace os
-
-}  // namespace platform
+}  // namespace platform::os

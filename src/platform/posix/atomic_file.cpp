@@ -1,7 +1,7 @@
-// The file primitives on POSIX systems: paths are UTF-8 on disk, CP932 in the program.
+// The atomic writer's primitives on POSIX systems: the temporary and its lock, the permissions
+// a replaced file keeps, the refusals, the rename and the sweep.
 
 #include <acl/libacl.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/acl.h>
@@ -14,48 +14,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/os.h"
 #include "platform/posix/codes.h"
-#include "platform/text.h"
+#include "platform/posix/paths.h"
 
-namespace platform {
-
-using os::kMountPoint;
-using os::kNotRegular;
-using os::kOtherFile;
-using os::kReadOnlyFile;
-using os::kTooLarge;
+namespace platform::os {
 
 namespace {
-
-// The native form of a CP932 path, or nothing when it is no valid CP932 text.
-std::optional<std::string> native(const std::string& path) {
-  if (path.empty()) return std::string();
-  return cp932_to_utf8(path);
-}
-
-// The native form of a directory given in CP932, with "." for the current one.
-std::optional<std::string> native_dir(const std::string& dir) {
-  if (dir.empty()) return std::string(".");
-  return cp932_to_utf8(dir);
-}
-
-std::string dir_of(const std::string& native_path) {
-  const auto cut = native_path.rfind('/');
-  if (cut == std::string::npos) return ".";
-  if (cut == 0) return "/";
-  return native_path.substr(0, cut);
-}
-
-bool is_regular(const std::string& native_path) {
-  struct stat st {};
-  return ::stat(native_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The longest file name, in bytes of its UTF-8 form, that Linux file systems take.
 constexpr std::size_t kNameMax = 255;
@@ -82,75 +51,6 @@ bool writer_is_gone(std::string_view name) {
 }
 
 }  // namespace
-
-std::optional<std::string> executable_dir(std::string* shown) {
-  std::string buf(PATH_MAX, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-  if (n <= 0) return ".";
-  buf.resize(static_cast<std::size_t>(n));
-  const std::string dir = dir_of(buf);
-  auto cp932 = utf8_to_cp932(dir);
-  if (!cp932 && shown != nullptr) *shown = utf8_to_cp932_shown(dir);
-  return cp932;
-}
-
-bool file_exists(const std::string& path) {
-  auto n = native(path);
-  return n && is_regular(n->empty() ? std::string(".") : *n);
-}
-
-bool file_exists_any_case(const std::string& dir, const std::string& name) {
-  if (file_exists(dir + name)) return true;
-  auto where = native_dir(dir);
-  auto native_name = native(name);
-  if (!where || !native_name) return false;
-  DIR* d = ::opendir(where->c_str());
-  if (d == nullptr) return false;
-  bool found = false;
-  while (const dirent* e = ::readdir(d)) {
-    if (!ascii_iequal(e->d_name, *native_name)) continue;
-    std::string full = *where;
-    if (full.back() != '/') full += '/';
-    full += e->d_name;
-    if (is_regular(full)) {
-      found = true;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
-}
-
-namespace os {
-
-std::FILE* open_for_reading(const std::string& path, int& error) {
-  auto n = native(path);
-  if (!n) {
-    error = EILSEQ;
-    return nullptr;
-  }
-  // Without waiting: a pipe at the name would otherwise hold the open until a writer comes.
-  const int fd = ::open(n->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return nullptr;
-  }
-  struct stat st {};
-  int e = ::fstat(fd, &st) == 0 ? 0 : errno;
-  if (e == 0 && !S_ISREG(st.st_mode)) e = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
-  if (e != 0) {
-    error = e;
-    ::close(fd);
-    return nullptr;
-  }
-  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* f = ::fdopen(fd, "rb");
-  if (f == nullptr) {
-    error = errno;
-    ::close(fd);
-  }
-  return f;
-}
 
 int check_path(const std::string& path) {
   auto n = native(path);
@@ -385,22 +285,6 @@ void remove_unless_held(const std::string& path) {
   ::close(fd);
 }
 
-void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each) {
-  auto n = native_dir(dir);
-  if (!n) return;
-  DIR* d = ::opendir(n->c_str());
-  if (d == nullptr) return;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view name(e->d_name);
-    if (std::all_of(name.begin(), name.end(), [](char c) { return c > 0 && c < 0x7F; })) {
-      each(name);
-    }
-  }
-  ::closedir(d);
-}
-
 long process_id() { return static_cast<long>(::getpid()); }
 
-}  // namespace os
-
-}  // namespace platform
+}  // namespace platform::os
