@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
+. tools/project_files.sh
 command -v include-what-you-use >/dev/null || tools/install-deps.sh test
 command -v include-what-you-use >/dev/null || { echo "include-what-you-use is missing" >&2; exit 1; }
 
@@ -16,7 +17,7 @@ trap 'rm -rf "$out"' EXIT
 # Qt's public headers (<QLabel>) stand for its private ones (qlabel.h): a mapping for those the
 # sources include, made from Qt's own headers (the tool's whole Qt mapping costs seconds a file).
 qt_include=$(pkg-config --variable=includedir Qt6Core 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt6)
-git ls-files 'src/*' 'tools/*' | xargs grep -ho '^#include <Q[A-Za-z]*>' | sort -u |
+project_files 'src/*' 'tools/*' | xargs grep -ho '^#include <Q[A-Za-z]*>' | sort -u |
   sed 's/#include <\(.*\)>/\1/' | while read -r name; do
     for module in QtCore QtGui QtWidgets; do
       [ -f "$qt_include/$module/$name" ] || continue
@@ -33,7 +34,7 @@ iwyu_flags=(-Xiwyu --no_fwd_decls -Xiwyu --mapping_file="$out/qt.imp")
 echo '#include <windows.h>' | x86_64-w64-mingw32-g++-posix -x c++ -M - 2>/dev/null |
   tr ' \\' '\n\n' | sed -n 's#^.*/\(mingw-w64\|x86_64-w64-mingw32\)/include/##p' |
   grep -v -e '^windows\.h$' -e '^\(ctype\|errno\|limits\|malloc\|stdlib\|string\|stdarg\|stddef\|wchar\|excpt\|stdio\|corecrt.*\|crtdefs\|vadefs\|sec_api/.*\)\.h$' |
-  sort -u | grep -vxF -f <(git ls-files 'src/*' 'tools/*' | xargs sed -n 's/^#include <\(.*\.h\)>.*/\1/p') |
+  sort -u | grep -vxF -f <(project_files 'src/*' 'tools/*' | xargs sed -n 's/^#include <\(.*\.h\)>.*/\1/p') |
   sed 's|.*|{ include: ["<&>", "private", "<windows.h>", "public"] },|' |
   { echo '['; cat; echo ']'; } >"$out/windows.imp"
 win_map=(-Xiwyu --mapping_file="$out/windows.imp")
@@ -42,7 +43,7 @@ win_map=(-Xiwyu --mapping_file="$out/windows.imp")
 if [ ! -f build/dev/compile_commands.json ]; then
   cmake --preset dev >/dev/null
 fi
-mapfile -t linux_files < <(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v -e '^src/win32/' -e '^src/platform/win32/')
+mapfile -t linux_files < <(project_files 'src/*.cpp' 'tools/*.cpp' | grep -v -e '^src/win32/' -e '^src/platform/win32/')
 iwyu_tool -p build/dev -j "$jobs" "${linux_files[@]}" -- "${iwyu_flags[@]}" >"$out/linux.txt" 2>&1 || true
 
 # Windows: clang's own built-in headers with MinGW-w64's C++ library and Windows headers.
@@ -50,7 +51,7 @@ gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 win_flags=(--target=x86_64-w64-mingw32 -std=c++20 -nostdinc++ -isystem "$gcc_dir/include/c++"
   -isystem "$gcc_dir/include/c++/x86_64-w64-mingw32" -isystem "$gcc_dir/include/c++/backward"
   -isystem /usr/x86_64-w64-mingw32/include -I"$root/src")
-git ls-files 'src/win32/*.cpp' 'src/platform/*.cpp' 'tools/scriptgen/*.cpp' |
+project_files 'src/win32/*.cpp' 'src/platform/*.cpp' 'tools/scriptgen/*.cpp' |
   grep -v '^src/platform/posix' |
   xargs -P "$jobs" -I{} sh -c 'include-what-you-use "$@" {} 2>&1 || true' sh "${win_flags[@]}" \
     "${iwyu_flags[@]}" "${win_map[@]}" >"$out/windows.txt"

@@ -124,10 +124,11 @@ probe() {  # probe WINDOWS_PATH: runs paths_probe.exe there, its lines in $work/
 
 echo "--- the executable the zip ships"
 # What pulls a large part of the C++ library back in (a stream, the shortest floating-point
-# formatting) shows here first.
+# formatting, the library's terminate handler with its demangler) shows here first: the limit is
+# the size built for size, with unused sections dropped, and 5 % more.
 exe=$bin/src/win32/velmora.exe
 exe_bytes=$(stat -c %s "$exe")
-check "velmora.exe is at most 600 KB ($exe_bytes bytes)" test "$exe_bytes" -le 614400
+check "velmora.exe is at most 410 KB ($exe_bytes bytes)" test "$exe_bytes" -le 419840
 check "  ... stripped: no symbols, no debugging sections" \
   test "$(x86_64-w64-mingw32-objdump -h -t "$exe" | grep -cE '\.debug|^\[ *[0-9]+\]')" = 0
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')

@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
 jobs=$(nproc)
+. tools/project_files.sh
 export QT_QPA_PLATFORM=offscreen
 
 status=0
@@ -17,8 +18,8 @@ step() {
 
 format_check() {
   local bad
-  bad=$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror 2>&1 | grep -c 'error:' || true)
-  [ "$bad" -eq 0 ] || { git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror; return 1; }
+  bad=$(project_files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror 2>&1 | grep -c 'error:' || true)
+  [ "$bad" -eq 0 ] || { project_files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror; return 1; }
 }
 
 build_and_test() {

@@ -119,6 +119,10 @@ double longest_gap_ms(Work&& work) {
   return static_cast<double>(longest);
 }
 
+// The longest time the help window went without handling events, over all its loads.
+double help_longest_gap_ms = -1;
+constexpr double kFrameMs = 16;  // one frame at 60 Hz, rounded down
+
 void BM_HelpWindowLoad(benchmark::State& state) {
   set_app_dir(platform::utf8_to_cp932(help_dir().string()).value() + platform::kDirSeparator);
   double gap = 0;
@@ -129,6 +133,7 @@ void BM_HelpWindowLoad(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() *
                           static_cast<std::int64_t>(fs::file_size(help_dir() / kHelpFileName)));
   state.counters["longest_gap_ms"] = gap;
+  help_longest_gap_ms = gap;
 }
 
 void BM_SetPlainTextSameText(benchmark::State& state) {
@@ -168,7 +173,12 @@ int main(int argc, char** argv) {
        {"BM_StartupToMainWindowShown/iterations:20/real_time",
         "BM_StartupBareQtWindow/iterations:20/real_time", 0},
        {"BM_HelpWindowLoad/iterations:5/real_time",
-        "BM_SetPlainTextSameText/iterations:5/real_time", 2.0}});
+        "BM_SetPlainTextSameText/iterations:5/real_time", 1.0}});
+  if (help_longest_gap_ms >= 0) {
+    std::printf(
+        "longest time without events in BM_HelpWindowLoad = %.0f ms (target at most %.0f): %s\n",
+        help_longest_gap_ms, kFrameMs, help_longest_gap_ms <= kFrameMs ? "met" : "NOT met");
+  }
   std::error_code ec;
   fs::remove_all(help_dir(), ec);
   return status;

@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
   const int status = bench::run_with_ratios(
       argc, argv,
       {{"BM_Win32StartupToMainWindowPainted/iterations:20/manual_time",
-        "BM_Win32StartupPlainWindow/iterations:20/manual_time", 1.2,
+        "BM_Win32StartupPlainWindow/iterations:20/manual_time", 1.1,
         [] { return the_session() ? the_session()->plain_refusal : std::string(); }},
        {"BM_Win32StartupToMainWindowPainted/iterations:20/manual_time",
         "BM_Win32StartupBareDialog/iterations:20/manual_time", 0},
@@ -304,6 +304,14 @@ int main(int argc, char** argv) {
         "BM_Win32PlainEditSetWindowText/iterations:3/manual_time", 1.2}});
   // Without Wine or the probes there was nothing to measure: said above, not a failure.
   const bool skipped = the_session() && !the_session()->error.empty();
+  if (the_session() && !skipped) {
+    constexpr double kLongestGapMs = 500;
+    const double gap_ms = the_session()->longest_gap * 1000;
+    std::printf(
+        "longest gap between two fills in BM_Win32HelpWindowLoad = %.0f ms (target at most "
+        "%.0f): %s\n",
+        gap_ms, kLongestGapMs, gap_ms <= kLongestGapMs ? "met" : "NOT met");
+  }
   the_session().reset();
   return skipped ? 0 : status;
 }

@@ -76,9 +76,17 @@ std::string written_cp932(std::u16string text, bool& exact) {
 
 // Reads the whole of an open file, at most `limit` bytes; 0 or why not.
 int read_all(std::FILE* file, std::size_t limit, std::string& bytes) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  // Room for the whole file at once where its size is known: a string grown chunk by chunk
+  // moved a large file several times over, each time into memory not yet touched (15 ms for
+  // 10 MB, in one stretch before the help window's first events).
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) bytes.reserve(std::min(static_cast<std::size_t>(size), limit) + kChunk + 1);
+    if (std::fseek(file, 0, SEEK_SET) != 0) return kErrors.io;
+  }
   std::size_t have = 0;
   for (int tries = 1;;) {
-    constexpr std::size_t kChunk = 64 * 1024;
     int e = detail::injected(fault::Call::read);
     if (e == 0) {
       bytes.resize(have + kChunk);

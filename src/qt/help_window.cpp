@@ -8,7 +8,10 @@
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <optional>
+#include <string>
 
+#include "platform/text.h"
 #include "qt/builder.h"
 #include "qt/convert.h"
 #include "qt/widgets.h"
@@ -53,10 +56,21 @@ void HelpWindow::clear_text() {
 }
 
 void HelpWindow::append_text(const std::string& cp932) {
-  QString piece = from_cp932(cp932);
-  // The box keeps its lines apart by LF alone; a CR would start a line of its own.
-  piece.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  end_.insertText(piece);
+  // The box keeps its lines apart by LF alone; a CR would start a line of its own. Dropped
+  // from the bytes, where it is cheaper: no byte of a two-byte character is a CR.
+  std::string lines;
+  lines.reserve(cp932.size());
+  for (std::size_t start = 0; start < cp932.size();) {
+    std::size_t end = cp932.find("\r\n", start);
+    if (end == std::string::npos) end = cp932.size();
+    lines.append(cp932, start, end - start);
+    start = end + 1;  // the LF is kept
+  }
+  // Through UTF-8, which Qt decodes fastest; a piece with a broken character goes the long way,
+  // which shows the rest of its line.
+  const std::optional<std::string> utf8 = platform::cp932_to_utf8(lines);
+  end_.insertText(utf8 ? QString::fromUtf8(utf8->data(), static_cast<qsizetype>(utf8->size()))
+                       : from_cp932(lines));
 }
 
 bool HelpWindow::events_due() const { return pump_.due(); }

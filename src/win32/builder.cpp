@@ -1,8 +1,11 @@
 #include "win32/builder.h"
 
+#include <richedit.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "win32/accessible_name.h"
 #include "win32/convert.h"
 #include "win32/resource.h"
 #include "win32/widgets.h"
@@ -19,6 +22,13 @@ constexpr int kFirstId = 100;
 
 bool is_first_option(const FormDef& form, const ControlDef& c) {
   return option_group_members(form, option_group(c)).front() == &c;
+}
+
+// The rich edit box's class, its library loaded on first use (it stays for the process).
+const wchar_t* rich_edit_class() {
+  static const HMODULE library = ::LoadLibraryW(L"msftedit.dll");
+  (void)library;
+  return MSFTEDIT_CLASS;
 }
 
 struct WindowClass {
@@ -44,8 +54,13 @@ WindowClass window_class(const FormDef& form, const ControlDef& c) {
       return {L"EDIT", static_cast<DWORD>(ES_AUTOHSCROLL | (c.password ? ES_PASSWORD : 0) | tab),
               WS_EX_CLIENTEDGE};
     case Kind::MultiLineTextBox:
+      // A rich edit box: a plain EDIT lays its whole text out again on every change under Wine,
+      // so a long help text could only go in at once, with the window frozen for seconds.
       // No ES_WANTRETURN: Enter belongs to the window's default button.
-      return {L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | tab, WS_EX_CLIENTEDGE};
+      // ES_DISABLENOSCROLL: its scroll bar stays while there is nothing to scroll, as an EDIT's.
+      return {rich_edit_class(),
+              ES_MULTILINE | ES_AUTOVSCROLL | ES_DISABLENOSCROLL | WS_VSCROLL | tab,
+              WS_EX_CLIENTEDGE};
     case Kind::CheckBox:
       // Not automatic: a click gives 0 or 1 only, while a value from the file shows greyed.
       return {L"BUTTON", BS_3STATE | tab};
@@ -181,6 +196,10 @@ void BuiltForm::name_for_screen_readers() {
                                       from_utf8(screen_reader_name(form_, *c.def).c_str()).c_str(),
                                       WS_CHILD | WS_GROUP | SS_NOPREFIX, 0, 0, 0, 0, window_,
                                       nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    }
+    // Wine's accessibility names only a plain EDIT by its label; a rich edit box names itself.
+    if (c.def->kind == Kind::MultiLineTextBox) {
+      give_accessible_name(c.hwnd, from_utf8(screen_reader_name(form_, *c.def).c_str()));
     }
     HWND before = ::GetWindow(c.hwnd, GW_HWNDPREV);
     if (before == name_holder) continue;

@@ -1,8 +1,7 @@
 #include "win32/help_window.h"
 
 #include <commctrl.h>
-
-#include <algorithm>
+#include <richedit.h>
 
 #include "win32/convert.h"
 #include "win32/placement.h"
@@ -14,10 +13,6 @@ namespace {
 
 constexpr DWORD kHelpStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
 constexpr UINT_PTR kSubclassId = 0x5648;
-// The box takes held-back pieces once they make a quarter of its text, or 64 K characters.
-constexpr std::size_t kFillShare = 4;
-constexpr std::size_t kFillAtLeast = 64 * 1024;
-
 // The box hands Tab and Enter to the dialog: Tab moves on, Enter presses the close button;
 // Ctrl+Enter still breaks the line.
 LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
@@ -146,27 +141,21 @@ void HelpWindow::close() {
 }
 
 void HelpWindow::clear_text() {
-  ::SendMessageW(text_, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+  ::SendMessageW(text_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   ::SetWindowTextW(text_, L"");
-  held_.clear();
-  in_box_ = 0;
   pump_ = EventPump();
 }
 
 void HelpWindow::append_text(const std::string& cp932) {
-  held_ += wide_shown(cp932);
-  // Each change costs the EDIT time that grows with its whole text, not only with the piece:
-  // pieces of one size cost half as much again as one SetWindowTextW of a 10 MB file. Held
-  // back until they make a quarter of what the box holds, they cost a few tenths more.
-  if (held_.size() >= std::max(in_box_ / kFillShare, kFillAtLeast)) fill();
-}
-
-void HelpWindow::fill() {
-  if (held_.empty()) return;
-  ::SendMessageW(text_, EM_SETSEL, static_cast<WPARAM>(in_box_), static_cast<LPARAM>(in_box_));
-  ::SendMessageW(text_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(held_.c_str()));
-  in_box_ += held_.size();
-  held_.clear();
+  const std::wstring piece = wide_shown(cp932);
+  if (piece.empty()) return;
+  // At the end in the box's own count, where a line break is one character.
+  GETTEXTLENGTHEX length{GTL_NUMCHARS | GTL_PRECISE, 1200};
+  const auto end = static_cast<LONG>(
+      ::SendMessageW(text_, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0));
+  CHARRANGE at{end, end};
+  ::SendMessageW(text_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&at));
+  ::SendMessageW(text_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
   if (piece_hook()) piece_hook()(hwnd_);
 }
 
@@ -198,7 +187,6 @@ void HelpWindow::load_ended() {
 }
 
 void HelpWindow::text_done() {
-  fill();
   ::SendMessageW(text_, EM_EMPTYUNDOBUFFER, 0, 0);
   ::SendMessageW(text_, EM_SETSEL, 0, 0);
   ::SendMessageW(text_, EM_SCROLLCARET, 0, 0);

@@ -33,14 +33,15 @@ class HelpWindow final : public HelpForm {
   bool events_due() const override;
   void run_events() override;
   void text_done() override;
+  // Under Wine each fill of the rich edit box costs milliseconds whatever its size: slices of
+  // a frame's part spent more on fills than on text (a 10 MB load took 2.7 times as long).
+  double slice_budget_ms() const override { return 50; }
   void load_started() override;
   void load_ended() override;
 
  private:
   static INT_PTR CALLBACK dialog_proc(HWND window, UINT message, WPARAM wp, LPARAM lp);
   void close();
-  // Puts the pieces held back into the box.
-  void fill();
 
   HWND owner_;
   HWND hwnd_ = nullptr;
@@ -48,8 +49,6 @@ class HelpWindow final : public HelpForm {
   std::unique_ptr<BuiltForm> built_;
   EventPump pump_;
   HCURSOR cursor_before_ = nullptr;
-  std::wstring held_;       // pieces not yet in the box
-  std::size_t in_box_ = 0;  // characters the box holds
   bool open_ = false;
   bool quit_ = false;
   int quit_code_ = 0;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "window/event_pump.h"
+
 namespace ui {
 
 // The title of every message box of the program, UTF-8.
@@ -65,6 +67,9 @@ class HelpForm {
   virtual bool events_due() const = 0;  // pending window events have waited long enough
   virtual void run_events() = 0;
   virtual void text_done() = 0;  // the whole file is in: the caret goes to the start
+  // How long one slice of the text may keep the window from its events: a part of a frame,
+  // unless the box's fills cost too much for slices that short.
+  virtual double slice_budget_ms() const { return SliceSizer::kFrameBudgetMs; }
   // The load begins: the user is shown to wait. Keys, clicks and drops from now until
   // load_ended are for neither window.
   virtual void load_started() {}

@@ -64,10 +64,9 @@ std::string read_help_text(const std::string& path,
   return text;
 }
 
-void help_load(HelpForm& form) {
-  // A long file goes into the box in pieces, with the pending events let run between them, so
-  // no single step keeps the window system waiting.
-  constexpr std::size_t kPieceBytes = 128 * 1024;
+void help_load(HelpForm& form, double (*clock)()) {
+  // A long file goes into the box in slices, each followed by a pass through the pending
+  // events, so that no single step keeps the window from painting for longer than a frame.
   // What the user types while waiting was meant for no text of the help, nor for the main
   // window: an Enter would close the help the moment it shows.
   form.load_started();
@@ -82,11 +81,15 @@ void help_load(HelpForm& form) {
     return;
   }
   const std::string path = help_file_path();
+  SliceSizer slices(form.slice_budget_ms());
+  double since = clock();  // the last events ended
   std::string rest = read_help_text(path, [&](std::string& text) {
-    if (text.size() < kPieceBytes && !form.events_due()) return;
+    if (text.size() < slices.bytes() && !form.events_due()) return;
     form.append_text(text);
+    slices.took(text.size(), clock() - since);
     text.clear();
-    if (form.events_due()) form.run_events();
+    form.run_events();
+    since = clock();
   });
   form.append_text(rest);
   form.text_done();

@@ -6,13 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "window/event_pump.h"
 #include "window/face.h"
 
 namespace ui {
 
-// The help window's load handler: app_dir + the help file, read afresh, in pieces with the
-// pending events let run between them.
-void help_load(HelpForm& form);
+// The help window's load handler: app_dir + the help file, read afresh, in slices sized to a
+// part of a frame by `clock` (milliseconds), the pending events let run after each.
+void help_load(HelpForm& form, double (*clock)() = steady_ms_exact);
 
 // Where the help window reads its file: app_dir + the help file's name in whatever letter case
 // the folder holds it.

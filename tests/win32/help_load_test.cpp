@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <richedit.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -172,6 +174,46 @@ TEST_F(HelpLoadTest, TheControlThatHadTheKeyboardHasItAgainOnceTheHelpIsClosed) 
       EXPECT_EQ(text_of(control("txt_id")), L"z");
     }
   }
+}
+
+// The box a long help goes into slice by slice keeps it as the file has it, each slice after
+// the last, and gives a selection across lines back by copy, every line ending in CR LF.
+TEST_F(HelpLoadTest, ALongHelpIsInTheBoxInOrderAndASelectionCopiesWithItsLineBreaks) {
+  write_help(40000);
+  int fills = 0;
+  set_help_piece_hook([&](HWND) { ++fills; });
+  HelpWindow help(nullptr);
+  help.load();
+  HWND box = box_of(help.hwnd());
+  const std::wstring want = help_text();
+  EXPECT_GT(fills, 5);
+  EXPECT_EQ(text_of(box), want);
+  // The caret at the start, nothing selected.
+  DWORD from = 1, to = 1;
+  ::SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 0u);
+
+  // Lines 2 to 4 whole: the box counts a line break as one character.
+  const std::wstring first = L"line 0 of the help text\r\n";
+  const std::wstring line = L"line 1 of the help text\r\n";
+  const auto start = static_cast<LONG>(first.size() - 1 + line.size() - 1);
+  CHARRANGE range{start, start + 3 * static_cast<LONG>(line.size() - 1)};
+  ::SendMessageW(box, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  ::SendMessageW(box, WM_COPY, 0, 0);
+  std::wstring copied;
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+    copied = static_cast<const wchar_t*>(::GlobalLock(data));
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  EXPECT_EQ(copied,
+            L"line 2 of the help text\r\nline 3 of the help text\r\n"
+            L"line 4 of the help text\r\n");
 }
 
 }  // namespace

@@ -109,8 +109,9 @@ inline Expected expected_class(Kind kind, const ControlDef& c) {
     case Kind::Label:
       return {L"Static", static_cast<DWORD>(c.centred ? SS_CENTER : SS_LEFT)};
     case Kind::TextBox:
-    case Kind::MultiLineTextBox:
       return {L"Edit", 0};
+    case Kind::MultiLineTextBox:
+      return {L"RichEdit50W", 0};
     case Kind::CheckBox:
       return {L"Button", BS_3STATE};
     case Kind::OptionButton:
@@ -147,7 +148,7 @@ inline void check_against_table(const FormDef& form, HWND window, const BuiltFor
     const Expected e = expected_class(c.kind, c);
     EXPECT_EQ(wintest::class_of(h), e.cls);
     const DWORD type_mask = std::wstring(e.cls) == L"Static" ? SS_TYPEMASK : BS_TYPEMASK;
-    if (e.type != 0 || std::wstring(e.cls) != L"Edit") {
+    if (e.type != 0 || (std::wstring(e.cls) != L"Edit" && std::wstring(e.cls) != L"RichEdit50W")) {
       EXPECT_EQ(style & type_mask, e.type);
     }
 

@@ -132,31 +132,89 @@ INSTANTIATE_TEST_SUITE_P(
                   "a b\r\nc\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HelpLoad, ALongFileGoesInPiecesWithThePendingEventsRunBetweenThem) {
+// The load's clock, moved by the form's fills as a box's time would go.
+double fake_clock_ms = 0;
+double fake_clock() { return fake_clock_ms; }
+
+TEST_F(HelpLoad, ALongFileGoesInSlicesSizedByTheirTimeEachFollowedByTheEvents) {
   std::string file;
-  for (int i = 0; i < 20000; ++i) file += std::to_string(i) + sj(u8" 行のソ表\r\n");
+  for (int i = 0; i < 40000; ++i) file += std::to_string(i) + sj(u8" 行のソ表\r\n");
   test::write_file(help_file(), file);
-  // Nothing waiting: pieces of about 128 KiB, and no pass through the event loop.
-  ui::help_load(form);
-  EXPECT_EQ(form.text(), file);
-  EXPECT_GE(form.pieces.size(), 3u);
-  for (std::size_t i = 0; i + 1 < form.pieces.size(); ++i) {
-    EXPECT_GE(form.pieces[i].size(), 128u * 1024);
-    EXPECT_LT(form.pieces[i].size(), 129u * 1024);
+  // A box that takes 1 ms for every 16 KiB: the slices settle at the budget's worth.
+  class TimedHelp final : public ui::HelpForm {
+   public:
+    void clear_text() override {}
+    void append_text(const std::string& cp932) override {
+      fake_clock_ms += static_cast<double>(cp932.size()) / (16 * 1024);
+      pieces.push_back(cp932);
+      log.push_back("piece");
+    }
+    bool events_due() const override { return false; }
+    void run_events() override { log.push_back("events"); }
+    void text_done() override {}
+    std::vector<std::string> pieces;
+    std::vector<std::string> log;
+  } form;
+  fake_clock_ms = 0;
+  ui::help_load(form, fake_clock);
+  std::string all;
+  for (const std::string& p : form.pieces) all += p;
+  EXPECT_EQ(all, file);
+  ASSERT_GE(form.pieces.size(), 8u);
+  const double settled = ui::SliceSizer::kFrameBudgetMs * 16 * 1024;
+  for (std::size_t i = 4; i + 1 < form.pieces.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(form.pieces[i].size()), settled, settled * 0.1) << i;
   }
-  EXPECT_EQ(std::count(form.log.begin(), form.log.end(), "events"), 0);
-  // Events waiting every 1000 lines: what was read goes in first, then they run.
+  // Every slice but the rest at the end is followed by a pass through the events.
+  for (std::size_t i = 0; i + 1 < form.log.size(); ++i) {
+    EXPECT_EQ(form.log[i], i % 2 == 0 ? "piece" : "events") << i;
+  }
+  EXPECT_EQ(std::count(form.log.begin(), form.log.end(), "events"),
+            static_cast<long>(form.pieces.size()) - 1);
+
+  // Events waiting every 1000 lines end a slice early: what was read goes in first.
   RecordingHelp waiting;
   waiting.due_after_lines = 1000;
-  ui::help_load(waiting);
+  ui::help_load(waiting, fake_clock);
   EXPECT_EQ(waiting.text(), file);
-  const auto runs = std::count(waiting.log.begin(), waiting.log.end(), "events");
-  EXPECT_GE(runs, 15);
+  EXPECT_GE(std::count(waiting.log.begin(), waiting.log.end(), "events"), 30);
   for (std::size_t i = 1; i < waiting.log.size(); ++i) {
     if (waiting.log[i] == "events") {
       EXPECT_EQ(waiting.log[i - 1], "piece");
     }
   }
+}
+
+TEST(SliceSizer, ScalesTheNextSliceToTheBudgetAtMostTwofoldWithinItsBounds) {
+  using S = ui::SliceSizer;
+  const std::size_t first = S::kFirstBytes;
+  const struct {
+    const char* name;
+    std::size_t start;  // the size before, reached by doubling from the first
+    std::size_t bytes;  // of the slice timed
+    double ms;
+    std::size_t next;
+  } cases[] = {
+      {"on budget", first, first, S::kFrameBudgetMs, first},
+      {"half the budget", first, first, S::kFrameBudgetMs / 2, 2 * first},
+      {"a quarter: twice at most", first, first, S::kFrameBudgetMs / 4, 2 * first},
+      {"too quick for the clock", first, first, 0, 2 * first},
+      {"one and a half times", first, first, S::kFrameBudgetMs * 1.5,
+       static_cast<std::size_t>(first / 1.5)},
+      {"a stall: half at most", first, first, S::kFrameBudgetMs * 100, first / 2},
+      {"a short last slice says nothing", first, first / 4, S::kFrameBudgetMs * 100, first},
+      {"never above the most", S::kMostBytes, S::kMostBytes, S::kFrameBudgetMs / 4, S::kMostBytes},
+  };
+  for (const auto& c : cases) {
+    S sizer;
+    for (int i = 0; i < 16 && sizer.bytes() < c.start; ++i) sizer.took(sizer.bytes(), 0);
+    ASSERT_EQ(sizer.bytes(), c.start) << c.name;
+    sizer.took(c.bytes, c.ms);
+    EXPECT_EQ(sizer.bytes(), c.next) << c.name;
+  }
+  S shrinking;
+  for (int i = 0; i < 20; ++i) shrinking.took(shrinking.bytes(), S::kFrameBudgetMs * 100);
+  EXPECT_EQ(shrinking.bytes(), S::kLeastBytes);
 }
 
 long long fake_now = 0;
