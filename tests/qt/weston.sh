@@ -35,7 +35,8 @@ if [ ! -S "$runtime/$WAYLAND_DISPLAY" ]; then
   cat "$runtime/weston.log" >&2
   exit 1
 fi
-env -u DISPLAY "$@"
+# Qt's choice of input method as a fresh session makes it, whatever the caller's.
+env -u DISPLAY -u QT_IM_MODULE -u QT_WAYLAND_TEXT_INPUT_PROTOCOL "$@"
 status=$?
 [ "$status" -eq 0 ] || { echo "--- weston's log" >&2; cat "$runtime/weston.log" >&2; }
 exit "$status"
