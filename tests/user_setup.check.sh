@@ -51,8 +51,11 @@ out=$(tools/install-user.sh build/dev 2>"$work/said") || fail "the install step 
 grep -qF '~/.local/share/velmora' README.md || fail "the README does not say where the program lives"
 
 # The installed program starts in its place and writes its settings file there at once.
-[ -x "$place/velmora" ] && QT_QPA_PLATFORM=offscreen "$place/velmora" >/dev/null 2>&1 &
-pid=$!
+# Started in this shell, not in a backgrounded list, so that $! is the program and is ended.
+if [ -x "$place/velmora" ]; then
+  QT_QPA_PLATFORM=offscreen "$place/velmora" >/dev/null 2>&1 &
+  pid=$!
+fi
 for _ in $(seq 600); do
   [ -s "$place/TALVENKO.INI" ] && break
   sleep 0.1

@@ -7,7 +7,7 @@ set -euo pipefail
 
 run_pkgs=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxkbcommon-dev libacl1-dev
   fonts-ipafont fonts-ipaexfont qt6-translations-l10n python3 libgtest-dev libgmock-dev
-  libbenchmark-dev qt6-base-private-dev)
+  libbenchmark-dev qt6-base-private-dev libwayland-dev)
 test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev
   clang-format strace util-linux xxd xvfb imagemagick unzip desktop-file-utils appstream
   g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 fonts-wine googletest locales libc-l10n iwyu)

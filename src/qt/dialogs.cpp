@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
@@ -134,8 +135,17 @@ QWidget* message_owner() {
 
 void install_message_box() {
   platform::set_message_handler([](const std::string& cp932_text) {
-    std::unique_ptr<QMessageBox> box(make_message_box(message_owner(), from_cp932(cp932_text)));
+    const QPointer<QWidget> owner = message_owner();
+    std::unique_ptr<QMessageBox> box(make_message_box(owner, from_cp932(cp932_text)));
     box->exec();
+    box.reset();
+    // The keyboard goes back to the owner, where Qt puts it on the control that had it. A Wayland
+    // compositor hands it back to a transient's parent itself, and a client may not take it
+    // there; other window systems may leave no window active.
+    if (owner != nullptr && owner->isVisible() && QApplication::activeWindow() == nullptr &&
+        !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+      owner->activateWindow();
+    }
   });
 }
 

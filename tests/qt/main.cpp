@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "qt/program.h"
+#include "qt/wayland.h"
 
 int main(int argc, char** argv) {
   // No display is needed, whoever runs the tests; an executable may bring its own screen.
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
 #ifndef VSM_OWN_CONFIG_HOME
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
 #endif
+  ui::qt::prepare_wayland();  // as the program does before Qt starts
   QApplication app(argc, argv);
 #ifndef VSM_NO_TRANSLATION
   ui::qt::install_qt_translation();  // as the program does at start-up

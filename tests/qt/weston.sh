@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Runs COMMAND... as a Wayland client of a headless weston of its own (Debian's weston, whose
-# headless backend has a seat without a keyboard), and the compositor's log when it fails.
-#   weston.sh COMMAND...
+# headless backend offers no seat: no keyboard, no pointer), and the compositor's log when it
+# fails. With --keyboard, weston's X11 backend on an Xvfb of its own gives it a seat with a
+# keyboard and a pointer, and the client VSM_WAYLAND_KEYBOARD=1.
+#   weston.sh [--keyboard] COMMAND...
 set -uo pipefail
+backend=(--backend=headless-backend.so)
+if [ "${1:-}" = --keyboard ]; then
+  shift
+  [ -n "${VSM_WESTON_XVFB:-}" ] || VSM_WESTON_XVFB=1 exec xvfb-run -a "$0" --keyboard "$@"
+  backend=(--backend=x11-backend.so --use-pixman --width=1024 --height=768)
+  export VSM_WAYLAND_KEYBOARD=1
+fi
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/vsm-weston.XXXXXX")
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=vsm-weston QT_QPA_PLATFORM=wayland
-unset DISPLAY
-weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 \
+weston "${backend[@]}" --socket="$WAYLAND_DISPLAY" --idle-time=0 \
   >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
 cleanup() {
@@ -27,7 +35,8 @@ if [ ! -S "$runtime/$WAYLAND_DISPLAY" ]; then
   cat "$runtime/weston.log" >&2
   exit 1
 fi
-"$@"
+# Qt's choice of input method as a fresh session makes it, whatever the caller's.
+env -u DISPLAY -u QT_IM_MODULE -u QT_WAYLAND_TEXT_INPUT_PROTOCOL "$@"
 status=$?
 [ "$status" -eq 0 ] || { echo "--- weston's log" >&2; cat "$runtime/weston.log" >&2; }
 exit "$status"
