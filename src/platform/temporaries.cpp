@@ -5,7 +5,6 @@
 #include "platform/temporaries.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <utility>
 #include <vector>
@@ -36,9 +35,7 @@ std::string hash_of(std::string_view name) {
     h ^= static_cast<unsigned char>(c);
     h *= 1099511628211ull;
   }
-  char text[18];
-  std::snprintf(text, sizeof text, "#%016llx", static_cast<unsigned long long>(h));
-  return text;
+  return "#" + hex_text(h, 16);
 }
 
 // The random tag of a temporary's name, ".vsm-PID-TAG...".
@@ -185,8 +182,8 @@ int write_in_place(const std::string& from, const std::string& to) {
 
 int make_backup(const std::string& target, std::string& backup, std::intptr_t& hold) {
   std::random_device rd;
-  char tag[17];
-  std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
+  std::string tag = hex_text(rd(), 8);
+  tag += hex_text(rd(), 8);
   // Made as a temporary of the target, so that a copy cut short is swept as any other; only
   // once whole and on disk does it take the backup's name.
   const std::string copy = temporary_for(target, tag, kTempSuffix);

@@ -31,6 +31,16 @@ const std::string& jp(const char8_t* utf8) {
   return it->second;
 }
 
+std::string hex_text(std::uint64_t value, int width, bool capitals) {
+  const char* const figures = capitals ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string text;
+  do {
+    text.insert(text.begin(), figures[value & 0xF]);
+    value >>= 4;
+  } while (value != 0 || static_cast<int>(text.size()) < width);
+  return text;
+}
+
 bool converter_works() { return utf8_to_cp932("\xE2\x96\xA0").has_value(); }  // ■
 
 namespace {
