@@ -5,7 +5,6 @@
 #include "platform/temporaries.h"
 
 #include <cstdint>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -181,9 +180,8 @@ int write_in_place(const std::string& from, const std::string& to) {
 }
 
 int make_backup(const std::string& target, std::string& backup, std::intptr_t& hold) {
-  std::random_device rd;
-  std::string tag = hex_text(rd(), 8);
-  tag += hex_text(rd(), 8);
+  std::string tag = hex_text(os::random_bits(), 8);
+  tag += hex_text(os::random_bits(), 8);
   // Made as a temporary of the target, so that a copy cut short is swept as any other; only
   // once whole and on disk does it take the backup's name.
   const std::string copy = temporary_for(target, tag, kTempSuffix);

@@ -3,8 +3,8 @@
 // forms.
 
 #include <algorithm>
+#include <map>
 #include <mutex>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/text.h"
@@ -13,10 +13,10 @@ namespace platform {
 
 const std::string& jp(const char8_t* utf8) {
   static std::mutex guard;
-  static std::unordered_map<const void*, std::string> cache;
+  static std::map<const void*, std::string> cache;
   // Only a converter that cannot be loaded gives the text as it is; kept apart, so the next call
   // converts once it loads again.
-  static std::unordered_map<const void*, std::string> unconverted;
+  static std::map<const void*, std::string> unconverted;
   std::lock_guard lock(guard);
   auto it = cache.find(utf8);
   if (it == cache.end()) {
