@@ -34,7 +34,11 @@ std::string hash_of(std::string_view name) {
     h ^= static_cast<unsigned char>(c);
     h *= 1099511628211ull;
   }
-  return "#" + hex_text(h, 16);
+  // Appended rather than "#" + text, which GCC 12 at -O2 takes for an overlapping copy
+  // (-Wrestrict).
+  std::string text = "#";
+  text += hex_text(h, 16);
+  return text;
 }
 
 // The random tag of a temporary's name, ".vsm-PID-TAG...".
