@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -67,8 +68,10 @@ TEST(Text, ValRoundsToTheNearestDoubleAsTheLibraryReaderDoes) {
   std::vector<std::string> texts = {
       "9007199254740993",  // halfway between two doubles: the even one
       "9007199254740995",
-      "9007199254740993." + std::string(840, '0') + "1",  // past the digits kept, just above
-      "0." + std::string(300, '0') + "4940656458412465441765687928682213723651",
+      std::string("9007199254740993.")
+          .append(840, '0')
+          .append("1"),  // past the digits kept, just above
+      std::string("0.").append(300, '0').append("4940656458412465441765687928682213723651"),
       "2.4703282292062328e-324",  // just above half the least subnormal
       "2.2250738585072011e-308",
       "1.7976931348623157e308",
@@ -86,14 +89,16 @@ TEST(Text, ValRoundsToTheNearestDoubleAsTheLibraryReaderDoes) {
     } else {
       std::uint64_t five = 1;
       for (int i = 0; i < 1 - k; ++i) five *= 5;
-      texts.push_back(std::to_string((2 * m + 1) * five) + "e-" + std::to_string(1 - k));
+      texts.push_back(
+          std::to_string((2 * m + 1) * five).append("e-").append(std::to_string(1 - k)));
     }
     // Any digits, point and exponent within the range.
     std::string text;
     const int length = 1 + static_cast<int>(bits() % 25);
     for (int i = 0; i < length; ++i) text += static_cast<char>('0' + bits() % 10);
-    text.insert(bits() % (text.size() + 1), ".");
-    text += "e" + std::to_string(static_cast<int>(bits() % 600) - 300 - length);
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(bits() % (text.size() + 1)), '.');
+    text += 'e';
+    text += std::to_string(static_cast<int>(bits() % 600) - 300 - length);
     texts.push_back(text);
   }
   for (const std::string& text : texts) EXPECT_EQ(Val(text), reference(text)) << text;
@@ -105,11 +110,12 @@ TEST(Text, ValGivesZeroBelowTheRangeAndAnInfinityAbove) {
     double value;
   } const cases[] = {
       {"1e-999", 0.0},
-      {"0." + std::string(400, '0') + "1", 0.0},  // no exponent, yet too small
-      {"2.4703282292062327e-324", 0.0},           // just below half the least subnormal
+      {std::string("0.").append(400, '0').append("1"), 0.0},  // no exponent, yet too small
+      {"2.4703282292062327e-324", 0.0},                       // just below half the least subnormal
       {"-1e-400", -0.0},
       {"1e99999999999999999999", HUGE_VAL},
-      {"1" + std::string(400, '0') + "e-10", HUGE_VAL},  // a negative exponent, yet too large
+      {std::string("1").append(400, '0').append("e-10"),
+       HUGE_VAL},  // a negative exponent, yet too large
       {"1.7976931348623159e308", HUGE_VAL},
       {"1e-99999999999999999999", 0.0},
   };
