@@ -123,12 +123,13 @@ probe() {  # probe WINDOWS_PATH: runs paths_probe.exe there, its lines in $work/
 }
 
 echo "--- the executable the zip ships"
-# What pulls a large part of the C++ library back in (a stream, the shortest floating-point
-# formatting, the library's terminate handler with its demangler) shows here first: the limit is
-# the size built for size, with unused sections dropped, and 5 % more.
+# What pulls a large part of the C++ library back in (a stream, printf's or the library's
+# floating-point conversions, its exceptions and their texts, winpthread, its terminate handler
+# with the demangler) shows here first: the limit is the size built for size without exceptions,
+# with unused sections dropped, and 5 % more.
 exe=$bin/src/win32/velmora.exe
 exe_bytes=$(stat -c %s "$exe")
-check "velmora.exe is at most 410 KB ($exe_bytes bytes)" test "$exe_bytes" -le 419840
+check "velmora.exe is at most 213 KB ($exe_bytes bytes)" test "$exe_bytes" -le 218112
 check "  ... stripped: no symbols, no debugging sections" \
   test "$(x86_64-w64-mingw32-objdump -h -t "$exe" | grep -cE '\.debug|^\[ *[0-9]+\]')" = 0
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')

@@ -1,8 +1,6 @@
 // The atomic writer's steps, the same on every system, over the primitives each system
 // supplies (os.h; posix/atomic_file.cpp, win32/atomic_file.cpp).
 
-#include <cstdio>
-#include <random>
 #include <utility>
 
 #include "platform/atomic_file.h"
@@ -49,10 +47,9 @@ AtomicFile::AtomicFile(const std::string& path) : target_(path) {
     return;
   }
   in_place_ = os::link_count(target_) > 1;
-  std::random_device rd;
   for (int tries = 0; tries < 16; ++tries) {
-    char tag[17];
-    std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
+    std::string tag = hex_text(os::random_bits(), 8);
+    tag += hex_text(os::random_bits(), 8);
     const std::string temp = detail::temporary_for(target_, tag);
     const int e =
         attempt(fault::Call::create, [&] { return os::create_exclusive(temp, handle_, hold_); });

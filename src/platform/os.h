@@ -110,6 +110,8 @@ std::optional<std::string> locale_to_utf8(std::string_view text, const char* cod
 // Calls `each` with the names in `dir` (empty: the current directory) that are plain ASCII.
 void for_each_name(const std::string& dir, const std::function<void(std::string_view)>& each);
 long process_id();
+// 32 bits from the system's source of randomness, for the tags of temporaries' names.
+std::uint32_t random_bits();
 
 #ifdef _WIN32
 // Decisions of the Windows side that tests reach without the system: Wine takes a path of

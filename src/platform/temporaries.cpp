@@ -5,8 +5,6 @@
 #include "platform/temporaries.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -36,8 +34,10 @@ std::string hash_of(std::string_view name) {
     h ^= static_cast<unsigned char>(c);
     h *= 1099511628211ull;
   }
-  char text[18];
-  std::snprintf(text, sizeof text, "#%016llx", static_cast<unsigned long long>(h));
+  // Appended rather than "#" + text, which GCC 12 at -O2 takes for an overlapping copy
+  // (-Wrestrict).
+  std::string text = "#";
+  text += hex_text(h, 16);
   return text;
 }
 
@@ -184,9 +184,8 @@ int write_in_place(const std::string& from, const std::string& to) {
 }
 
 int make_backup(const std::string& target, std::string& backup, std::intptr_t& hold) {
-  std::random_device rd;
-  char tag[17];
-  std::snprintf(tag, sizeof tag, "%08x%08x", rd(), rd());
+  std::string tag = hex_text(os::random_bits(), 8);
+  tag += hex_text(os::random_bits(), 8);
   // Made as a temporary of the target, so that a copy cut short is swept as any other; only
   // once whole and on disk does it take the backup's name.
   const std::string copy = temporary_for(target, tag, kTempSuffix);

@@ -3,8 +3,8 @@
 // forms.
 
 #include <algorithm>
+#include <map>
 #include <mutex>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/text.h"
@@ -13,22 +13,29 @@ namespace platform {
 
 const std::string& jp(const char8_t* utf8) {
   static std::mutex guard;
-  static std::unordered_map<const void*, std::string> cache;
+  static std::map<const void*, std::string> cache;
+  // Only a converter that cannot be loaded gives the text as it is; kept apart, so the next call
+  // converts once it loads again.
+  static std::map<const void*, std::string> unconverted;
   std::lock_guard lock(guard);
   auto it = cache.find(utf8);
   if (it == cache.end()) {
     std::string_view text(reinterpret_cast<const char*>(utf8));
     auto converted = utf8_to_cp932(text);
-    if (!converted) {
-      // Only a converter that cannot be loaded gets here; keep nothing, so the next call
-      // converts once it loads again.
-      thread_local std::string unconverted;
-      unconverted = text;
-      return unconverted;
-    }
+    if (!converted) return unconverted.try_emplace(utf8, text).first->second;
     it = cache.emplace(utf8, std::move(*converted)).first;
   }
   return it->second;
+}
+
+std::string hex_text(std::uint64_t value, int width, bool capitals) {
+  const char* const figures = capitals ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string text;
+  do {
+    text.insert(text.begin(), figures[value & 0xF]);
+    value >>= 4;
+  } while (value != 0 || static_cast<int>(text.size()) < width);
+  return text;
 }
 
 bool converter_works() { return utf8_to_cp932("\xE2\x96\xA0").has_value(); }  // ■

@@ -4,6 +4,7 @@
 // UTF-16 in the windows of both systems. Every conversion is exact or gives nothing, except the
 // "shown" ones, which are only for the eye.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,10 @@ std::optional<std::string> written_utf8_to_cp932(std::string_view utf8);
 // A CP932 literal from UTF-8 source text. The text must be convertible; the result is cached
 // for the life of the program, so the reference stays valid.
 const std::string& jp(const char8_t* utf8);
+
+// value in hexadecimal, at least `width` digits (leading zeros), A to F in capitals when asked:
+// what printf's %0*x and %0*X give, without printf.
+std::string hex_text(std::uint64_t value, int width, bool capitals = false);
 
 // The command-line arguments as UTF-8, the program's name first. On Windows they come from the
 // wide command line: the narrow argv holds only what the ANSI code page can.

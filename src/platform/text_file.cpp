@@ -2,7 +2,6 @@
 // (os.h; posix/text_file.cpp, win32/text_file.cpp).
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "platform/errors.h"
@@ -185,19 +184,17 @@ std::optional<std::string> cp932_in_form(std::string_view cp932, TextForm form) 
 std::string shown_with_codes(std::string_view bytes, TextForm form) {
   if (form == TextForm::cp932) return std::string(bytes);
   std::string shown;
-  auto code = [&](const char* format, unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, format, value);
-    shown += text;
+  auto code = [&](const char* prefix, unsigned value, int width) {
+    shown.append(prefix).append(hex_text(value, width, true)).append(">");
   };
   // One character as its units: itself where CP932 holds it exactly, else its code.
   auto character = [&](std::u16string_view units) {
     if (const auto cp932 = utf16_to_cp932(units)) {
       shown += *cp932;
     } else if (units.size() == 2) {
-      code("<U+%05X>", 0x10000u + ((units[0] - 0xD800u) << 10) + (units[1] - 0xDC00u));
+      code("<U+", 0x10000u + ((units[0] - 0xD800u) << 10) + (units[1] - 0xDC00u), 5);
     } else {
-      code("<U+%04X>", units[0]);
+      code("<U+", units[0], 4);
     }
   };
   if (form == TextForm::utf8) {
@@ -209,7 +206,7 @@ std::string shown_with_codes(std::string_view bytes, TextForm form) {
         character(*units);
         i += n;
       } else {
-        code("<%02X>", c);
+        code("<", c, 2);
         ++i;
       }
     }

@@ -1,13 +1,10 @@
 #include "settings/text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
 
 #include "platform/text.h"
+#include "settings/decimal.h"
 
 std::string Str(std::int64_t x) {
   std::string text = x < 0 ? "" : " ";
@@ -36,51 +33,52 @@ std::string UpperCase(std::string_view text) {
 }
 
 double Val(std::string_view text) {
-  // Collect the number's characters with blanks dropped, then let from_chars read them so the
-  // result does not depend on the locale.
-  std::string number;
+  // The number's digits with blanks dropped, read exactly, so the result does not depend on the
+  // locale.
+  std::string digits;
+  std::int64_t exponent = 0;  // of the last digit taken
   std::size_t i = 0;
   auto skip_blanks = [&] {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   };
-  auto take_digits = [&] {
+  auto take_digits = [&](auto&& take) {
     std::size_t taken = 0;
     for (skip_blanks(); i < text.size() && text[i] >= '0' && text[i] <= '9'; skip_blanks()) {
-      number += text[i++];
+      take(text[i++]);
       ++taken;
     }
     return taken;
   };
+  const auto into_digits = [&](char c) { digits += c; };
   skip_blanks();
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::size_t digits = take_digits();
+  std::size_t count = take_digits(into_digits);
   if (i < text.size() && text[i] == '.') {
     ++i;
-    number += '.';
-    digits += take_digits();
+    const std::size_t fraction = take_digits(into_digits);
+    exponent -= static_cast<std::int64_t>(fraction);
+    count += fraction;
   }
-  if (digits == 0) return 0.0;
+  if (count == 0) return 0.0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     const std::size_t mark = i;
-    const std::size_t kept = number.size();
     ++i;
     skip_blanks();
-    number += 'e';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
-    if (take_digits() == 0) {
-      number.resize(kept);
+    bool below = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) below = text[i++] == '-';
+    std::int64_t power = 0;
+    // Saturated well past the range of a double, where every larger power reads the same.
+    const auto into_power = [&](char c) {
+      power = std::min<std::int64_t>(power * 10 + (c - '0'), 1 << 30);
+    };
+    if (take_digits(into_power) == 0) {
       i = mark;
+    } else {
+      exponent += below ? -power : power;
     }
   }
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    // Too large gives an infinity, too small a zero, as the reader of the digits would.
-    const bool tiny = number.find("e-") != std::string::npos;
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-  }
-  (void)end;
+  const double value = decimal_value(digits, exponent);
   return negative ? -value : value;
 }
 
@@ -100,28 +98,14 @@ std::optional<std::int16_t> ValInt16(std::string_view text) {
 std::string number_text(double x) {
   if (!std::isfinite(x)) return "0";
   if (x == 0) return std::signbit(x) ? "-0" : "0";
-  // The fewest significant digits that read back as x, found with printf's correctly rounded
-  // %e (the library's own shortest formatting would bring a large table into the Windows
-  // program); then the shorter of the fixed and the scientific form, fixed on a tie.
-  char buf[48];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, x);
-    if (std::strtod(buf, nullptr) == x) break;
-  }
-  // buf is [-]d[<point>ddd]e±XX, with the locale's decimal point; only its digits are kept.
-  std::string_view text(buf);
-  const bool negative = text.front() == '-';
-  const std::size_t e = text.find('e');
-  std::string mantissa;
-  for (char c : text.substr(0, e)) {
-    if (c >= '0' && c <= '9') mantissa += c;
-  }
-  while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
-  const int exponent = std::atoi(buf + e + 1);
-  const std::string_view digits(mantissa);
+  // The fewest significant digits that read back as x, then the shorter of the fixed and the
+  // scientific form, fixed on a tie.
+  int exponent = 0;
+  const std::string digits = shortest_digits(x, exponent);
+  const bool negative = std::signbit(x);
   std::string scientific(negative ? "-" : "");
-  scientific.append(digits.substr(0, 1));
-  if (digits.size() > 1) scientific.append(".").append(digits.substr(1));
+  scientific.append(digits, 0, 1);
+  if (digits.size() > 1) scientific.append(".").append(digits, 1);
   const int magnitude = exponent < 0 ? -exponent : exponent;
   scientific.append(exponent < 0 ? "e-" : "e+");
   if (magnitude < 10) scientific.push_back('0');
@@ -132,11 +116,11 @@ std::string number_text(double x) {
     fixed.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
   } else if (digits.size() <= whole) {
     // A whole number: its exact digits, as near to the value as any of that length.
-    char integer[320];
-    std::snprintf(integer, sizeof integer, "%.0f", x);
-    fixed = integer;
+    int exact_exponent = 0;
+    const std::string exact = exact_digits(x, exact_exponent);
+    fixed.append(exact, 0, whole).append(whole - std::min(whole, exact.size()), '0');
   } else {
-    fixed.append(digits.substr(0, whole)).append(".").append(digits.substr(whole));
+    fixed.append(digits, 0, whole).append(".").append(digits, whole);
   }
   return fixed.size() <= scientific.size() ? fixed : scientific;
 }

@@ -3,7 +3,6 @@
 #include <cderr.h>
 #include <commdlg.h>
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -102,9 +101,8 @@ std::string file_dialog_failure(DWORD error) {
     default:
       break;
   }
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(error));
-  return platform::jp(why) + platform::jp(u8"（エラー ") + code + platform::jp(u8"）");
+  return platform::jp(why) + platform::jp(u8"（エラー 0x") + platform::hex_text(error, 4, true) +
+         platform::jp(u8"）");
 }
 
 void set_file_dialog(FileDialog dialog) { file_dialog_override() = std::move(dialog); }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,33 @@
 namespace {
 
 using test::sj;
+
+TEST(HexText, WhatPrintfGives) {
+  struct Case {
+    std::uint64_t value;
+    int width;
+  } const cases[] = {{0, 0},
+                     {0, 4},
+                     {0x5, 2},
+                     {0xAB, 2},
+                     {0x1F600, 5},
+                     {0x1F600, 4},
+                     {0xFFFF, 4},
+                     {0xDEADBEEF, 8},
+                     {0x12, 8},
+                     {0xFFFFFFFFFFFFFFFF, 16},
+                     {0xABCDEF0123456789, 16},
+                     {0x123, 1}};
+  for (const Case& c : cases) {
+    for (const bool capitals : {false, true}) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, capitals ? "%0*llX" : "%0*llx", c.width,
+                    static_cast<unsigned long long>(c.value));
+      EXPECT_EQ(platform::hex_text(c.value, c.width, capitals), expected)
+          << c.value << " width " << c.width;
+    }
+  }
+}
 
 // What the exact conversion takes, CP932 gives back as it was: no code of the plane turns into
 // another, on any system.

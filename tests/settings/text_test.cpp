@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -54,8 +55,76 @@ TEST(Text, ValReadsTheLeadingNumber) {
       {"1.5.5", 1.5}, {"3 .25", 3.25},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Text, ValRoundsToTheNearestDoubleAsTheLibraryReaderDoes) {
+  // The library's reader is the reference wherever it gives a number.
+  const auto reference = [](const std::string& text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+    return value;
+  };
+  std::vector<std::string> texts = {
+      "9007199254740993",  // halfway between two doubles: the even one
+      "9007199254740995",
+      std::string("9007199254740993.")
+          .append(840, '0')
+          .append("1"),  // past the digits kept, just above
+      std::string("0.").append(300, '0').append("4940656458412465441765687928682213723651"),
+      "2.4703282292062328e-324",  // just above half the least subnormal
+      "2.2250738585072011e-308",
+      "1.7976931348623157e308",
+      "1.7976931348623158e308",
+      std::string(308, '9'),
+      "123456789012345678901234567890e-40",
+  };
+  std::mt19937_64 bits(20270103);
+  for (int n = 0; n < 3000; ++n) {
+    // Halfway between two neighbours, exact in few digits: (2m + 1) × 2^(k - 1).
+    const std::uint64_t m = (bits() >> 11) | (std::uint64_t{1} << 52);
+    const int k = static_cast<int>(bits() % 14) - 4;
+    if (k >= 1) {
+      texts.push_back(std::to_string((2 * m + 1) << (k - 1)));
+    } else {
+      std::uint64_t five = 1;
+      for (int i = 0; i < 1 - k; ++i) five *= 5;
+      texts.push_back(
+          std::to_string((2 * m + 1) * five).append("e-").append(std::to_string(1 - k)));
+    }
+    // Any digits, point and exponent within the range.
+    std::string text;
+    const int length = 1 + static_cast<int>(bits() % 25);
+    for (int i = 0; i < length; ++i) text += static_cast<char>('0' + bits() % 10);
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(bits() % (text.size() + 1)), '.');
+    text += 'e';
+    text += std::to_string(static_cast<int>(bits() % 600) - 300 - length);
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) EXPECT_EQ(Val(text), reference(text)) << text;
+}
+
+TEST(Text, ValGivesZeroBelowTheRangeAndAnInfinityAbove) {
+  struct Case {
+    std::string text;
+    double value;
+  } const cases[] = {
+      {"1e-999", 0.0},
+      {std::string("0.").append(400, '0').append("1"), 0.0},  // no exponent, yet too small
+      {"2.4703282292062327e-324", 0.0},                       // just below half the least subnormal
+      {"-1e-400", -0.0},
+      {"1e99999999999999999999", HUGE_VAL},
+      {std::string("1").append(400, '0').append("e-10"),
+       HUGE_VAL},  // a negative exponent, yet too large
+      {"1.7976931348623159e308", HUGE_VAL},
+      {"1e-99999999999999999999", 0.0},
+  };
+  for (const Case& c : cases) {
+    const double value = Val(c.text);
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+  }
   EXPECT_TRUE(std::isinf(Val(std::string(400, '9'))));
-  EXPECT_EQ(Val("1e-999"), 0.0);
 }
 
 TEST(Text, ValInt16RoundsHalfToEvenWithinRange) {

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -408,5 +409,7 @@ void remove_unless_held(const std::string& path) {
 }
 
 long process_id() { return static_cast<long>(::getpid()); }
+
+std::uint32_t random_bits() { return std::random_device()(); }
 
 }  // namespace platform::os

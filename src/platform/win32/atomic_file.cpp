@@ -1,6 +1,8 @@
 // The atomic writer's primitives on Windows: the held temporary, the attributes and the security
 // descriptor a replaced file keeps, the refusals, the rename by handle and the sweep.
 
+// rand_s is declared only when asked for, before the C library's headers.
+#define _CRT_RAND_S
 // windows.h comes first: the other system headers build on it.
 #include <windows.h>
 
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -368,5 +372,12 @@ void remove_unless_held(const std::string& path) {
 }
 
 long process_id() { return static_cast<long>(::GetCurrentProcessId()); }
+
+// What the C++ library's random_device reads too, without its tokens and strings.
+std::uint32_t random_bits() {
+  unsigned int bits = 0;
+  if (rand_s(&bits) != 0) std::abort();
+  return bits;
+}
 
 }  // namespace platform::os
