@@ -142,6 +142,18 @@ READ_ONLY_FILE='読み取り専用のファイルです'
 OTHER_FILE='別のファイルの短い名前（8.3 形式）と同じ名前です'
 NO_WRITES='この場所にはファイルを書き込めません'
 
+# An OsterLin.lsc copied from Windows is replaced under its own name, with no twin beside it.
+keeps_case() {
+  local driver=$1 d=$2
+  settle "$d"
+  printf 'old\r\n' >"$d/nif/OsterLin.lsc"
+  press "$driver-case" "$d/app"
+  verdict "$driver-case: OsterLin.lsc replaced under its own name, no twin beside it" \
+    "$([ "$RC" -eq 0 ] || echo "exit $RC")" \
+    "$([ "$(listed "$d/nif")" = OsterLin.lsc ] || echo "the folder lists: $(listed "$d/nif")")" \
+    "$(is_new_script "$d/nif/OsterLin.lsc" || echo "OsterLin.lsc was not replaced")"
+}
+
 disks=$WORK/disks
 mkdir -p "$disks"
 
@@ -174,13 +186,7 @@ else
       "$([ "$(ntfs_attributes "$d/app/TALVENKO.INI")" = 00000026 ] || echo "settings' attributes $(ntfs_attributes "$d/app/TALVENKO.INI")")" \
       "$([ "$(ntfs_attributes "$d/nif/osterlin.lsc")" = 00000022 ] || echo "script's attributes $(ntfs_attributes "$d/nif/osterlin.lsc")")"
 
-    settle "$d"
-    printf 'old\r\n' >"$d/nif/OsterLin.lsc"
-    press "$driver-case" "$d/app"
-    verdict "$driver-case: OsterLin.lsc replaced under its own name, no twin beside it" \
-      "$([ "$RC" -eq 0 ] || echo "exit $RC")" \
-      "$([ "$(listed "$d/nif")" = OsterLin.lsc ] || echo "the folder lists: $(listed "$d/nif")")" \
-      "$(is_new_script "$d/nif/OsterLin.lsc" || echo "OsterLin.lsc was not replaced")"
+    keeps_case "$driver" "$d"
 
     unmount_all
   done
@@ -208,13 +214,7 @@ else
   for driver in fusefat exfat-fuse; do
     d=$disks/$driver
     mounted "$driver" "$d" || continue
-    settle "$d"
-    printf 'old\r\n' >"$d/nif/OsterLin.lsc"
-    press "$driver-case" "$d/app"
-    verdict "$driver-case: OsterLin.lsc keeps its name" \
-      "$([ "$RC" -eq 0 ] || echo "exit $RC")" \
-      "$([ "$(listed "$d/nif")" = OsterLin.lsc ] || echo "the folder lists: $(listed "$d/nif")")" \
-      "$(is_new_script "$d/nif/OsterLin.lsc" || echo "OsterLin.lsc was not replaced")"
+    keeps_case "$driver" "$d"
     unmount_all
   done
 
