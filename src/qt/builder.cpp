@@ -13,6 +13,7 @@
 
 #include "qt/convert.h"
 #include "qt/edit_box.h"
+#include "qt/wayland.h"
 #include "qt/widgets.h"
 #include "window/colours.h"
 #include "window/controls.h"
@@ -189,7 +190,11 @@ void build_form(const FormDef& form, QWidget* window) {
   install_font_substitutions();
   window->setObjectName(QString::fromUtf8(form.name));
   window->setWindowTitle(qs(form.caption));
-  const QSize client(to_pixels(form.client_width), to_pixels(form.client_height));
+  // Qt's own title bar (Wayland) cuts a long title without an ellipsis: the window starts as
+  // wide as its whole title needs, the controls where the table puts them.
+  const QSize client(
+      std::max(to_pixels(form.client_width), own_title_bar_width(window->windowTitle())),
+      to_pixels(form.client_height));
   if (form.resizable) {
     window->resize(client);
   } else {

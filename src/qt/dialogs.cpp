@@ -16,6 +16,7 @@
 
 #include "platform/message.h"
 #include "qt/convert.h"
+#include "qt/wayland.h"
 #include "window/face.h"
 
 namespace ui::qt {
@@ -72,22 +73,7 @@ class MessageBox final : public QMessageBox {
     font.setBold(true);
     const int bar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const int room = QFontMetrics(font).horizontalAdvance(windowTitle()) + 2 * 3 * bar;
-    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))
-               ? std::max(room, drawn_title_width())
-               : room;
-  }
-
-  // Under Wayland Qt draws the title bar itself (Qt 6.4's bradient decoration): the title laid
-  // out in the default font but drawn 14 pixels high from where the laid-out one would start,
-  // centred, and clipped before three 18-pixel buttons 5 apart, 8 from the edge, 5 before the
-  // title, and the 3-pixel border.
-  int drawn_title_width() const {
-    QFont drawn = QGuiApplication::font();
-    drawn.setPixelSize(14);
-    const int title = QFontMetrics(drawn).horizontalAdvance(windowTitle());
-    const int laid_out = QFontMetrics(QFont()).horizontalAdvance(windowTitle());
-    constexpr int kBeside = 3 * 18 + 2 * 5 + 8 + 5 + 3;
-    return 2 * title - laid_out + 2 * kBeside;
+    return std::max(room, own_title_bar_width(windowTitle()));
   }
 };
 

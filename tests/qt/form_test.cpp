@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <utility>
 
 #include "qt/builder.h"
 #include "qt/help_window.h"
+#include "qt/wayland.h"
 #include "qt/widgets.h"
 #include "window/controls.h"
 #include "window/fonts.h"
@@ -39,7 +41,10 @@ QString caption_of(const QWidget* w) {
 void expect_matches(const FormDef& form, const QWidget* window) {
   EXPECT_EQ(window->objectName(), QString::fromUtf8(form.name));
   EXPECT_EQ(window->windowTitle(), QString::fromUtf8(form.caption));
-  EXPECT_EQ(window->size(), QSize(form.client_width / 15, form.client_height / 15));
+  // Where Qt draws the title bar (Wayland), wide enough for the title it cannot cut with "...".
+  const int title_room = ui::qt::own_title_bar_width(window->windowTitle());
+  EXPECT_EQ(window->size(),
+            QSize(std::max(form.client_width / 15, title_room), form.client_height / 15));
   for (const ControlDef& c : form.controls) {
     const std::string name = ui::object_name(c);
     SCOPED_TRACE(name);

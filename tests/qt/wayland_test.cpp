@@ -5,16 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QRect>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/message.h"
@@ -83,6 +90,90 @@ TEST_F(WaylandTest, AMessageIsWideEnoughForItsWholeTitleInQtsDecoration) {
   const int laid_out = QFontMetrics(QFont()).horizontalAdvance(box->windowTitle());
   const int beside = 3 * 18 + 2 * 5 + 8 + 5 + 3;
   EXPECT_GE(box->width(), 2 * title - laid_out + 2 * beside) << title << " " << laid_out;
+}
+
+// The compositor's picture of its screen (weston-screenshooter); null if it gave none.
+QImage screen_picture() {
+  QTemporaryDir dir;
+  QProcess shooter;
+  shooter.setWorkingDirectory(dir.path());
+  shooter.start(QStringLiteral("weston-screenshooter"), {});
+  shooter.waitForFinished(10000);
+  const QStringList shots = QDir(dir.path()).entryList({QStringLiteral("*.png")});
+  return shots.size() == 1 ? QImage(dir.filePath(shots.front())) : QImage();
+}
+
+// The screen once it has changed from `before` and then stopped changing, the client painting
+// meanwhile; null if it did not.
+QImage next_picture(const QImage& before) {
+  QImage last = before;
+  bool moved = false;
+  for (int i = 0; i < 100; ++i) {
+    QTest::qWait(100);
+    QImage now = screen_picture();
+    if (now.isNull()) return now;
+    if (moved && now == last) return now;
+    moved = moved || now != before;
+    last = std::move(now);
+  }
+  return {};
+}
+
+// The box around the topmost rows in which two pictures of the same size differ: the title bar
+// lies above whatever else may change in a window, such as a blinking cursor.
+QRect topmost_change(const QImage& a, const QImage& b) {
+  QRect box;
+  for (int y = 0; y < a.height(); ++y) {
+    QRect row;
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) row |= QRect(x, y, 1, 1);
+    }
+    if (row.isEmpty() && !box.isEmpty()) break;
+    box |= row;
+  }
+  return box;
+}
+
+// Qt's own title bar shows each window's title whole: on the compositor's own picture, what
+// goes when the title goes is as wide as the title drawn whole, which bradient draws 14 pixels
+// high in the default font. Cut, it loses its end at the bar's clip.
+TEST_F(WaylandTest, QtsOwnTitleBarShowsEachWindowsTitleWhole) {
+  if (qEnvironmentVariableIsEmpty("VSM_WESTON_SCREENSHOTS") ||
+      !qEnvironmentVariableIsEmpty("VSM_WAYLAND_KEYBOARD")) {
+    GTEST_SKIP() << "needs a headless weston that lets its clients take its picture";
+  }
+  ASSERT_TRUE(ui::qt::qt_draws_title_bars());  // weston offers no server-side decorations
+  start();
+  ui::qt::HelpWindow help;
+  help.load();  // a text in the box: see TheHelpWindowIsATransientOfTheMainWindow
+  std::unique_ptr<QMessageBox> box(ui::qt::make_message_box(nullptr, QStringLiteral("OK")));
+  QFont drawn = QGuiApplication::font();
+  drawn.setPixelSize(14);
+  for (QWidget* w : std::initializer_list<QWidget*>{&*window, &help, box.get()}) {
+    SCOPED_TRACE(w->objectName().toStdString() + " " + w->windowTitle().toStdString());
+    const QImage empty = screen_picture();
+    ASSERT_FALSE(empty.isNull()) << "weston-screenshooter gave no picture";
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QImage shown = next_picture(empty);
+    const QString title = w->windowTitle();
+    w->setWindowTitle(QStringLiteral(" "));  // a message box shows an empty one as the program's
+    w->update();  // Qt repaints its title bar with the window's next frame
+    const QImage untitled = next_picture(shown);
+    w->setWindowTitle(title);
+    w->update();
+    const QImage titled = next_picture(untitled);
+    w->hide();
+    next_picture(titled);
+    ASSERT_FALSE(untitled.isNull() || titled.isNull())
+        << "the screen did not change as the title went and came";
+    const QRect ink = topmost_change(titled, untitled);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LE(ink.height(), 20) << "more than the title changed";
+    const int whole = QFontMetrics(drawn).horizontalAdvance(title);
+    EXPECT_GE(ink.width(), whole - 4) << "whole title " << whole;
+    EXPECT_LE(ink.width(), whole + 2) << "whole title " << whole;
+  }
 }
 
 // The keyboard goes back to the main window, on the control it was on, once the messages of a
@@ -155,6 +246,21 @@ TEST_F(WaylandTest, TheNiftermButtonOpensTheRealFileDialog) {
   EXPECT_NE(opened, nullptr);
   EXPECT_TRUE(name_box.isEmpty());
   EXPECT_TRUE(Settings.nifterm_dir.empty());  // a cancel keeps the folder
+}
+
+// Qt draws its windows' title bars itself where the compositor does not offer to, unless told
+// to draw none or to use another decoration than its own.
+TEST(WaylandStart, QtDrawsTheTitleBarsWhereTheCompositorOffersNotTo) {
+  using ui::qt::qt_draws_title_bars;
+  const std::vector<std::string> bare{"wl_compositor", "wl_seat", "xdg_wm_base"};
+  const std::vector<std::string> kwin{"wl_compositor", "xdg_wm_base", "zxdg_decoration_manager_v1"};
+  EXPECT_TRUE(qt_draws_title_bars(bare, {}, {}));
+  EXPECT_TRUE(qt_draws_title_bars(bare, "0", "bradient"));
+  EXPECT_FALSE(qt_draws_title_bars(kwin, {}, {}));
+  EXPECT_FALSE(qt_draws_title_bars(bare, "1", {}));
+  EXPECT_FALSE(qt_draws_title_bars(bare, {}, "adwaita"));
+  EXPECT_EQ(ui::qt::qt_draws_title_bars(),
+            QGuiApplication::platformName() == QStringLiteral("wayland"));  // weston offers none
 }
 
 // A compositor with a seat keeps Qt's own choice of input method; one without gets a

@@ -2,10 +2,12 @@
 # Runs COMMAND... as a Wayland client of a headless weston of its own (Debian's weston, whose
 # headless backend offers no seat: no keyboard, no pointer), and the compositor's log when it
 # fails. With --keyboard, weston's X11 backend on an Xvfb of its own gives it a seat with a
-# keyboard and a pointer, and the client VSM_WAYLAND_KEYBOARD=1.
+# keyboard and a pointer, and the client VSM_WAYLAND_KEYBOARD=1. The compositor shows no panel
+# (no clock changing its picture) and lets its clients take its picture (weston-screenshooter),
+# which the client is told by VSM_WESTON_SCREENSHOTS=1.
 #   weston.sh [--keyboard] COMMAND...
 set -uo pipefail
-backend=(--backend=headless-backend.so)
+backend=(--backend=headless-backend.so --use-pixman)
 if [ "${1:-}" = --keyboard ]; then
   shift
   [ -n "${VSM_WESTON_XVFB:-}" ] || VSM_WESTON_XVFB=1 exec xvfb-run -a "$0" --keyboard "$@"
@@ -15,7 +17,10 @@ fi
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/vsm-weston.XXXXXX")
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=vsm-weston QT_QPA_PLATFORM=wayland
-weston "${backend[@]}" --socket="$WAYLAND_DISPLAY" --idle-time=0 \
+export VSM_WESTON_SCREENSHOTS=1
+printf '[shell]\npanel-position=none\nbackground-color=0xff336699\n' >"$runtime/weston.ini"
+weston --config="$runtime/weston.ini" --debug "${backend[@]}" --socket="$WAYLAND_DISPLAY" \
+  --idle-time=0 \
   >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
 cleanup() {
