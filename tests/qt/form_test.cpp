@@ -192,8 +192,10 @@ class TabOrderTest : public ::testing::Test, public test::UiFixture {
   std::vector<std::string> tab_through(int presses) {
     std::vector<std::string> seen;
     for (int i = 0; i < presses; ++i) {
-      seen.push_back(QApplication::focusWidget()->objectName().toStdString());
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      seen.push_back(focus != nullptr ? focus->objectName().toStdString() : "(none)");
+      if (focus == nullptr) break;
+      QTest::keyClick(focus, Qt::Key_Tab);
     }
     return seen;
   }

@@ -426,7 +426,7 @@ TEST_F(MainWindowTest, OnceTheHelpIsClosedTheKeyboardIsBackOnTheControlItWasOn) 
     SCOPED_TRACE(c.control);
     // An access key reaches only the active window (an earlier test's may still hold it).
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+    ASSERT_TRUE(test::has_keyboard(&*window));
     get<QWidget>(c.control)->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), get<QWidget>(c.control));
     bool help_had_it = false;
@@ -538,7 +538,7 @@ TEST_F(MainWindowTest, EnterPressesGenerateAndAccessKeysPressTheirButtons) {
 
   // Offscreen, nothing hands the activation back when the help window closes.
   window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  ASSERT_TRUE(test::has_keyboard(&*window));
   answers.push_back(std::nullopt);
   QTest::keyClick(&*window, Qt::Key_N, Qt::AltModifier);
   EXPECT_TRUE(test::wait_for([&] { return requests.size() == 1; }));

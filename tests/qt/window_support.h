@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -92,6 +94,13 @@ inline void when_modal(std::function<void(QWidget*)> act, int tries = 3000) {
   });
 }
 
+// Waits until `w` has the keyboard. Under Wayland the compositor hands it over when it will,
+// and Qt cannot wait for activation there (qWaitForWindowActive and isActiveWindow take a
+// shown window for an active one).
+inline bool has_keyboard(const QWidget* w) {
+  return QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->windowHandle(); }, 5000);
+}
+
 class UiFixture : public CoreFixture {
  public:
   UiFixture() {
@@ -122,7 +131,7 @@ class UiFixture : public CoreFixture {
   ui::qt::MainWindow& show() {
     window->show();
     window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&*window));
+    EXPECT_TRUE(has_keyboard(&*window));
     return *window;
   }
 
