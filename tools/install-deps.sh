@@ -12,7 +12,7 @@ test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev
   clang-format strace util-linux xxd xvfb imagemagick unzip desktop-file-utils appstream
   g++-mingw-w64-x86-64 mingw-w64-tools wine wine64 fonts-wine googletest locales libc-l10n iwyu)
 # The desktops the Qt face is tried on: dark styles, a screen reader, Wayland.
-test_pkgs+=(qt6-gtk-platformtheme qt6ct at-spi2-core dbus python3-pyatspi qt6-wayland weston)
+test_pkgs+=(qt6-gtk-platformtheme qt6ct at-spi2-core dbus python3-pyatspi qt6-wayland weston xdotool)
 # The FUSE drivers of the Windows disks that Linux mounts, and their images' makers.
 test_pkgs+=(fuse3 ntfs-3g fusefat exfat-fuse exfatprogs dosfstools
   fuseiso genisoimage attr)

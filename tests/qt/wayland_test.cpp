@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
+#include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <functional>
@@ -220,6 +223,40 @@ TEST_F(WaylandTest, TheKeyboardComesBackToTheMainWindowAfterItsMessages) {
                                         : "no focus");
   }
   platform::set_message_handler(nullptr);
+}
+
+// Keys pressed on the real keyboard, through the compositor, reach the control that has the
+// keyboard: typed over the script name's selected text, and Tab to the next stop. Pressed on
+// weston's own X display (its X11 backend turns them into the seat's key events).
+TEST_F(WaylandTest, RealKeysReachTheControlWithTheKeyboard) {
+  const QString display = qEnvironmentVariable("VSM_WESTON_X_DISPLAY");
+  if (display.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+    GTEST_SKIP() << "needs weston.sh --keyboard and xdotool";
+  }
+  start();
+  show();
+  auto* name = get<QLineEdit>("txt_script");
+  ASSERT_TRUE(test::wait_for([&] { return QApplication::focusWidget() == name; }));
+  ASSERT_TRUE(name->hasSelectedText());
+  QProcess xdotool;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  xdotool.setProcessEnvironment(env);
+  // The pointer over weston's window, which then has the X keyboard (no window manager).
+  QStringList args{QStringLiteral("mousemove"), QStringLiteral("512"), QStringLiteral("384"),
+                   QStringLiteral("sleep"),     QStringLiteral("0.2"), QStringLiteral("key"),
+                   QStringLiteral("--delay"),   QStringLiteral("20")};
+  for (const char* key : {"n", "i", "g", "h", "t", "7", "Tab"}) args << QString::fromUtf8(key);
+  xdotool.start(QStringLiteral("xdotool"), args);
+  // The keys come through this process's own event loop: wait there, not in waitForFinished.
+  ASSERT_TRUE(test::wait_for([&] { return xdotool.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+  EXPECT_TRUE(test::wait_for([&] { return name->text() == QStringLiteral("night7"); }))
+      << name->text().toStdString();
+  EXPECT_TRUE(test::wait_for([&] {
+    return QApplication::focusWidget() == get<QWidget>("cmd_go", 0);
+  })) << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName())
+                                      : "no focus");
 }
 
 // The real file dialog behind 「Niftermの位置」 opens and closes, its empty name box with the

@@ -2,7 +2,7 @@
 # Runs COMMAND... as a Wayland client of a headless weston of its own (Debian's weston, whose
 # headless backend offers no seat: no keyboard, no pointer), and the compositor's log when it
 # fails. With --keyboard, weston's X11 backend on an Xvfb of its own gives it a seat with a
-# keyboard and a pointer, and the client VSM_WAYLAND_KEYBOARD=1. The compositor shows no panel
+# keyboard and a pointer, and the client VSM_WAYLAND_KEYBOARD=1 and VSM_WESTON_X_DISPLAY. The compositor shows no panel
 # (no clock changing its picture) and lets its clients take its picture (weston-screenshooter),
 # which the client is told by VSM_WESTON_SCREENSHOTS=1.
 #   weston.sh [--keyboard] COMMAND...
@@ -13,6 +13,8 @@ if [ "${1:-}" = --keyboard ]; then
   [ -n "${VSM_WESTON_XVFB:-}" ] || VSM_WESTON_XVFB=1 exec xvfb-run -a "$0" --keyboard "$@"
   backend=(--backend=x11-backend.so --use-pixman --width=1024 --height=768)
   export VSM_WAYLAND_KEYBOARD=1
+  # The X display under weston's window, where a test may press real keys (xdotool).
+  export VSM_WESTON_X_DISPLAY=$DISPLAY
 fi
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/vsm-weston.XXXXXX")
 chmod 700 "$runtime"
