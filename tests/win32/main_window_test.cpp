@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +106,59 @@ TEST_F(WindowTest, TabFollowsTheTableWithOneStopPerOptionGroupAndWraps) {
   std::vector<std::string> rotated(want.begin() + 1, want.end());
   rotated.push_back(want.front());
   EXPECT_EQ(seen, rotated);
+}
+
+// Each check of an option button costs a start milliseconds under Wine: loading the settings
+// touches only the buttons whose state they change, the tab stops as they were.
+TEST_F(WindowTest, LoadingTheSettingsChangesOnlyTheOptionsTheyChange) {
+  struct Case {
+    const char* lines;
+    std::vector<std::string> changed;  // the option buttons whose check the load changes
+    std::vector<std::string> selected;
+  };
+  const Case cases[] = {
+      {"", {}, {"opt_type(0)", "opt_midoku(1)"}},
+      {"SCRIPTTYPE = 1\r\nMIDOKU = 0\r\n",
+       {"opt_type(0)", "opt_type(1)", "opt_midoku(0)", "opt_midoku(1)"},
+       {"opt_type(1)", "opt_midoku(0)"}},
+      {"SCRIPTTYPE = 1\r\n", {"opt_type(0)", "opt_type(1)"}, {"opt_type(1)", "opt_midoku(1)"}},
+  };
+  struct Seen {
+    std::map<HWND, int> checks, restyles;
+  };
+  auto count = [](HWND h, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    auto& seen = *reinterpret_cast<Seen*>(data);
+    if (message == BM_SETCHECK) ++seen.checks[h];
+    if (message == WM_STYLECHANGED && wp == static_cast<WPARAM>(GWL_STYLE)) ++seen.restyles[h];
+    return ::DefSubclassProc(h, message, wp, lp);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    test::write_file(ini(), "NIFTERM = " + nifterm_dir() + "\r\n" + c.lines);
+    Settings = SettingsRecord{};
+    window = std::make_unique<MainWindow>();
+    Seen seen;
+    std::vector<std::string> options;
+    for (const ControlDef& d : FRM_MAIN.controls) {
+      if (d.kind != Kind::OptionButton) continue;
+      options.push_back(object_name(d));
+      ::SetWindowSubclass(control(options.back()), count, 1, reinterpret_cast<DWORD_PTR>(&seen));
+    }
+    window->load([this] { set_app_dir(home.dir()); });
+    for (const std::string& name : options) {
+      SCOPED_TRACE(name);
+      HWND h = control(name);
+      ::RemoveWindowSubclass(h, count, 1);
+      const bool changed = std::find(c.changed.begin(), c.changed.end(), name) != c.changed.end();
+      const bool selected =
+          std::find(c.selected.begin(), c.selected.end(), name) != c.selected.end();
+      EXPECT_EQ(seen.checks[h] > 0, changed) << seen.checks[h] << " checks";
+      EXPECT_EQ(seen.restyles[h] > 0, changed) << seen.restyles[h] << " style changes";
+      EXPECT_EQ(window->value(name), selected ? 1 : 0);
+      EXPECT_EQ((::GetWindowLongPtrW(h, GWL_STYLE) & WS_TABSTOP) != 0, selected);
+    }
+    window.reset();
+  }
 }
 
 // As on the Qt face: the box that has the focus at the start, and each box that Tab reaches,
