@@ -189,6 +189,27 @@ check "window_tests.exe at 144 DPI" env VSM_EXPECT_DPI=144 \
   wine "$bin/tests/win32/window_tests.exe" --gtest_brief=1
 dpi 96
 
+echo "--- what velmora.exe loads before its first paint"
+# The file dialog's comdlg32 (with shell32 and the print spooler) and the screen readers' oleacc
+# (with oleaut32) cost a start milliseconds each under Wine: they load when first used.
+mkdir -p "$work/startup"
+cp "$bin/bench/win32_startup_probe.exe" "$work/startup/"
+startup_dlls() {  # the DLLs the start-up probe's own process loaded, lower case, one a line
+  WINEDEBUG=+pid,+loaddll wine "$work/startup/win32_startup_probe.exe" >"$work/startup.trace" 2>&1 ||
+    return 1
+  tr -d '\r' <"$work/startup.trace" | tr 'A-Z' 'a-z' | sed -n 's/^\([0-9a-f]*\):.*loaded l"\([^"]*\)".*/\1 \2/p' >"$work/startup.loaded"
+  local pid
+  pid=$(awk '$2 ~ /win32_startup_probe\.exe$/ {print $1; exit}' "$work/startup.loaded")
+  [ -n "$pid" ] && awk -v pid="$pid" '$1 == pid {n = split($2, p, /\\/); print p[n]}' "$work/startup.loaded"
+}
+startup_dlls >"$work/startup.dlls" || echo "     the start-up probe failed"
+loads_none_on_first_paint() {
+  grep -qx 'user32.dll' "$work/startup.dlls" || return 1  # the trace was read
+  ! grep -xE 'comdlg32.dll|shell32.dll|winspool.drv|oleacc.dll|oleaut32.dll' "$work/startup.dlls"
+}
+check "velmora.exe's start-up to its painted window loads no comdlg32, shell32, oleacc, oleaut32" \
+  loads_none_on_first_paint
+
 # A Linux run for the same settings: its script is what every Windows run must write.
 linux_script() {  # linux_script SETTINGS_UTF8 NAME -> path of the script written
   local dir=$work/linux-$RANDOM

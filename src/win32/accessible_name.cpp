@@ -3,10 +3,22 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include "win32/builder.h"
+
 namespace ui::win32 {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x564E;
+
+// oleacc and oleaut32, with COM under them, loaded when a screen reader first asks, not at start.
+using StandardFn = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
+using ResultFn = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+using AllocFn = BSTR(WINAPI*)(const OLECHAR*, UINT);
+
+AllocFn alloc_string() {
+  static const auto alloc = library_function<AllocFn>(L"oleaut32.dll", "SysAllocStringLen");
+  return alloc;
+}
 
 // The control's standard accessible object, answering for its name alone.
 class NamedAccessible final : public IAccessible {
@@ -38,7 +50,8 @@ class NamedAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     if (name == nullptr) return E_POINTER;
     if (child.vt != VT_I4 || child.lVal != CHILDID_SELF) return standard_->get_accName(child, name);
-    *name = ::SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));
+    // The object is made only where the allocator was found.
+    *name = alloc_string()(name_.data(), static_cast<UINT>(name_.size()));
     return *name != nullptr ? S_OK : E_OUTOFMEMORY;
   }
 
@@ -130,13 +143,16 @@ class NamedAccessible final : public IAccessible {
 LRESULT CALLBACK named_proc(HWND control, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
                             DWORD_PTR data) {
   if (message == WM_GETOBJECT && static_cast<LONG>(lp) == static_cast<LONG>(OBJID_CLIENT)) {
+    static const auto standard_object =
+        library_function<StandardFn>(L"oleacc.dll", "CreateStdAccessibleObject");
+    static const auto result_from = library_function<ResultFn>(L"oleacc.dll", "LresultFromObject");
     IAccessible* standard = nullptr;
     // By __uuidof: asked with MinGW-w64's IID_IAccessible, Wine's oleacc answered E_NOINTERFACE.
-    if (SUCCEEDED(::CreateStdAccessibleObject(control, static_cast<LONG>(OBJID_CLIENT),
-                                              __uuidof(IAccessible),
-                                              reinterpret_cast<void**>(&standard)))) {
+    if (standard_object != nullptr && result_from != nullptr && alloc_string() != nullptr &&
+        SUCCEEDED(standard_object(control, static_cast<LONG>(OBJID_CLIENT), __uuidof(IAccessible),
+                                  reinterpret_cast<void**>(&standard)))) {
       auto* named = new NamedAccessible(standard, *reinterpret_cast<std::wstring*>(data));
-      const LRESULT result = ::LresultFromObject(__uuidof(IAccessible), wp, named);
+      const LRESULT result = result_from(__uuidof(IAccessible), wp, named);
       named->Release();
       return result;
     }

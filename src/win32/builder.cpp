@@ -230,7 +230,7 @@ BuiltForm::~BuiltForm() {
   if (picture_ != nullptr) ::DeleteObject(picture_);
 }
 
-HFONT BuiltForm::font_for(const ControlDef& c, int height_px, int width_px) {
+HFONT BuiltForm::font_for(HDC dc, const ControlDef& c, int height_px, int width_px) {
   const char* face = c.font != nullptr ? c.font : form_.font;
   if (face == nullptr) return nullptr;
   const std::wstring name = from_utf8(face);
@@ -243,9 +243,10 @@ HFONT BuiltForm::font_for(const ControlDef& c, int height_px, int width_px) {
     return fonts_[key] = ::CreateFontIndirectW(&lf);
   };
   const int dpi = static_cast<int>(dpi_);
-  HDC dc = ::GetDC(window_);
   const int pixels = fitted_font_pixels(
       form_, c, width_px, height_px, dpi, [&](int size, const std::string& sample) {
+        const auto key = std::make_tuple(name, size, sample);
+        if (auto it = measured_.find(key); it != measured_.end()) return it->second;
         TextExtent e;
         HFONT font = make(size);
         if (font == nullptr) return e;
@@ -261,9 +262,8 @@ HFONT BuiltForm::font_for(const ControlDef& c, int height_px, int width_px) {
           e.width = extent.cx;
         }
         ::SelectObject(dc, old);
-        return e;
+        return measured_[key] = e;
       });
-  ::ReleaseDC(window_, dc);
   return make(pixels);
 }
 
@@ -283,6 +283,8 @@ void BuiltForm::layout(UINT dpi) { place(dpi, true); }
 
 void BuiltForm::place(UINT dpi, bool move) {
   dpi_ = dpi;
+  // One DC for every measure: each GetDC is a round trip to the Wine server.
+  HDC dc = ::GetDC(window_);
   for (const BuiltControl& c : controls_) {
     const RECT r = control_rect(form_, *c.def, dpi);
     const int w = r.right - r.left;
@@ -297,10 +299,11 @@ void BuiltForm::place(UINT dpi, bool move) {
       ::SetWindowPos(c.hwnd, nullptr, r.left, r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
       continue;
     }
-    if (HFONT font = font_for(*c.def, h, w)) {
+    if (HFONT font = font_for(dc, *c.def, h, w)) {
       ::SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
   }
+  ::ReleaseDC(window_, dc);
   clip_overlaps();
   ::InvalidateRect(window_, nullptr, TRUE);
 }

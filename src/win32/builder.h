@@ -9,9 +9,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "window/controls.h"
+#include "window/font_fit.h"
 #include "window/form.h"
 #include "window/refusal.h"
 
@@ -33,6 +35,16 @@ struct BuiltControl {
 template <class F>
 F system_function(const char* dll, const char* name) {
   HMODULE module = ::GetModuleHandleA(dll);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+// A function of a system DLL loaded on first use, from the system's folder alone; nullptr where
+// either is missing. Imported instead, the DLL and all it imports would load before the main
+// window at every start, which under Wine costs milliseconds each. The DLL stays loaded.
+template <class F>
+F library_function(const wchar_t* dll, const char* name) {
+  HMODULE module = ::LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) return nullptr;
   return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
@@ -75,7 +87,7 @@ class BuiltForm final {
   PendingRefusal& refusals() { return refusals_; }
 
  private:
-  HFONT font_for(const ControlDef& c, int height_px, int width_px);
+  HFONT font_for(HDC dc, const ControlDef& c, int height_px, int width_px);
   void load_picture(const BuiltControl& c, int width, int height);
   void clip_overlaps();
   void name_for_screen_readers();
@@ -87,6 +99,8 @@ class BuiltForm final {
   UINT dpi_ = 96;
   std::vector<BuiltControl> controls_;
   std::map<std::pair<std::wstring, int>, HFONT> fonts_;
+  // What a face measured at a size, for a sample: most controls share their face and size.
+  std::map<std::tuple<std::wstring, int, std::string>, TextExtent> measured_;
   HBITMAP picture_ = nullptr;
   PendingRefusal refusals_;
 };

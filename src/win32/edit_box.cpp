@@ -192,7 +192,10 @@ void put_bytes(HWND box, const std::string& cp932) {
   const std::u16string shown = platform::cp932_to_utf16_shown(cp932);
   const int limit = typing_limit(st->def->max_length, shown);
   ::SendMessageW(box, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
-  show(box, *st, wide_of(shown));
+  // A box that shows the text already is left as it is: under Wine a box's text set costs a
+  // start milliseconds, and the settings mostly hold the table's texts.
+  const std::wstring text = wide_of(shown);
+  if (st->kept != text || text_of(box) != text) show(box, *st, text);
   st->put = cp932;
 }
 

@@ -52,7 +52,12 @@ void select_option(BuiltForm& form, BuiltControl& option) {
   const std::string group = option_group(*option.def);
   for (const ControlDef* member : option_group_members(form.definition(), group)) {
     if (BuiltControl* c = form.find(object_name(*member))) {
-      ::SendMessageW(c->hwnd, BM_SETCHECK, c == &option ? BST_CHECKED : BST_UNCHECKED, 0);
+      // Only a change: under Wine each check of an option button costs milliseconds, and the
+      // settings loaded at start-up mostly choose what the table already shows.
+      const WPARAM state = c == &option ? BST_CHECKED : BST_UNCHECKED;
+      if (static_cast<WPARAM>(::SendMessageW(c->hwnd, BM_GETCHECK, 0, 0)) != state) {
+        ::SendMessageW(c->hwnd, BM_SETCHECK, state, 0);
+      }
     }
   }
   keep_one_tab_stop(form, group);
@@ -69,9 +74,11 @@ void keep_one_tab_stop(BuiltForm& form, const std::string& group) {
     if (::SendMessageW(c->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED) stop = c;
   }
   for (BuiltControl* c : members) {
-    LONG_PTR style = ::GetWindowLongPtrW(c->hwnd, GWL_STYLE);
-    style = c == stop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
-    ::SetWindowLongPtrW(c->hwnd, GWL_STYLE, style);
+    const LONG_PTR style = ::GetWindowLongPtrW(c->hwnd, GWL_STYLE);
+    const LONG_PTR wanted =
+        c == stop ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    // A style set is a round trip to the Wine server.
+    if (wanted != style) ::SetWindowLongPtrW(c->hwnd, GWL_STYLE, wanted);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,6 +106,72 @@ TEST_F(WindowTest, TabFollowsTheTableWithOneStopPerOptionGroupAndWraps) {
   std::vector<std::string> rotated(want.begin() + 1, want.end());
   rotated.push_back(want.front());
   EXPECT_EQ(seen, rotated);
+}
+
+// Each check of an option button and each text put in a box costs a start milliseconds under
+// Wine: loading the settings touches only the controls whose state they change.
+TEST_F(WindowTest, LoadingTheSettingsChangesOnlyTheOptionsAndBoxesTheyChange) {
+  struct Case {
+    const char* lines;
+    std::vector<std::string> changed;  // the option buttons and boxes the load changes
+    std::vector<std::string> selected;
+  };
+  const Case cases[] = {
+      // The count is shown as Str gives it, " 1", so its box changes whatever the file says.
+      {"", {"txt_midoku"}, {"opt_type(0)", "opt_midoku(1)"}},
+      {"SCRIPTTYPE = 1\r\nMIDOKU = 0\r\nSCRIPTNAME = other\r\nMIDOKUNUM = 20\r\n",
+       {"opt_type(0)", "opt_type(1)", "opt_midoku(0)", "opt_midoku(1)", "txt_script", "txt_midoku"},
+       {"opt_type(1)", "opt_midoku(0)"}},
+      {"SCRIPTTYPE = 1\r\nSCRIPTNAME = osterlin\r\nMIDOKUNUM = 1\r\n",
+       {"opt_type(0)", "opt_type(1)", "txt_midoku"},
+       {"opt_type(1)", "opt_midoku(1)"}},
+  };
+  struct Seen {
+    std::map<HWND, int> checks, restyles, texts;
+  };
+  auto count = [](HWND h, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    auto& seen = *reinterpret_cast<Seen*>(data);
+    if (message == BM_SETCHECK) ++seen.checks[h];
+    if (message == WM_STYLECHANGED && wp == static_cast<WPARAM>(GWL_STYLE)) ++seen.restyles[h];
+    if (message == WM_SETTEXT) ++seen.texts[h];
+    return ::DefSubclassProc(h, message, wp, lp);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    test::write_file(ini(), "NIFTERM = " + nifterm_dir() + "\r\n" + c.lines);
+    Settings = SettingsRecord{};
+    window = std::make_unique<MainWindow>();
+    Seen seen;
+    std::vector<const ControlDef*> watched;
+    for (const ControlDef& d : FRM_MAIN.controls) {
+      if (d.kind != Kind::OptionButton && d.kind != Kind::TextBox) continue;
+      watched.push_back(&d);
+      ::SetWindowSubclass(control(object_name(d)), count, 1, reinterpret_cast<DWORD_PTR>(&seen));
+    }
+    window->load([this] { set_app_dir(home.dir()); });
+    for (const ControlDef* d : watched) {
+      const std::string name = object_name(*d);
+      SCOPED_TRACE(name);
+      HWND h = control(name);
+      ::RemoveWindowSubclass(h, count, 1);
+      const bool changed = std::find(c.changed.begin(), c.changed.end(), name) != c.changed.end();
+      if (d->kind == Kind::TextBox) {
+        EXPECT_EQ(seen.texts[h] > 0, changed) << seen.texts[h] << " texts set";
+        continue;
+      }
+      const bool selected =
+          std::find(c.selected.begin(), c.selected.end(), name) != c.selected.end();
+      EXPECT_EQ(seen.checks[h] > 0, changed) << seen.checks[h] << " checks";
+      EXPECT_EQ(seen.restyles[h] > 0, changed) << seen.restyles[h] << " style changes";
+      EXPECT_EQ(window->value(name), selected ? 1 : 0);
+      EXPECT_EQ((::GetWindowLongPtrW(h, GWL_STYLE) & WS_TABSTOP) != 0, selected);
+    }
+    EXPECT_EQ(window->text("txt_script"),
+              std::find(c.changed.begin(), c.changed.end(), "txt_script") != c.changed.end()
+                  ? "other"
+                  : "osterlin");
+    window.reset();
+  }
 }
 
 // As on the Qt face: the box that has the focus at the start, and each box that Tab reaches,

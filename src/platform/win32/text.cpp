@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <climits>
 #include <string>
 #include <vector>
@@ -87,7 +85,14 @@ std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
 std::vector<std::string> utf8_arguments(int argc, char** argv) {
   std::vector<std::string> args;
   int count = 0;
-  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  // shell32 found at run time: imported, it would load, with all it imports, into every program
+  // that links this file, the windows program too, which reads no arguments.
+  using SplitFn = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const auto split = shell == nullptr ? nullptr
+                                      : reinterpret_cast<SplitFn>(reinterpret_cast<void*>(
+                                            ::GetProcAddress(shell, "CommandLineToArgvW")));
+  LPWSTR* wide = split != nullptr ? split(::GetCommandLineW(), &count) : nullptr;
   if (wide == nullptr) {
     args.assign(argv, argv + argc);
     return args;
