@@ -92,8 +92,8 @@ void help_load_ahead(HelpForm& form, Piece (*prepare)(const std::string& cp932),
                      double (*clock)() = steady_ms_exact) {
   // Without a program folder there is no file, only a message, which goes the usual way.
   if (app_dir.empty()) return help_load(form, clock);
-  // While the reader has nothing ready, the box waits this long at a time for it, so that the
-  // events still run when due.
+  // While the reader has nothing ready, the box waits this long at a time for it between passes
+  // through the events.
   constexpr double kWaitMs = 1;
   form.load_started();
   form.clear_text();
@@ -108,11 +108,12 @@ void help_load_ahead(HelpForm& form, Piece (*prepare)(const std::string& cp932),
     if (got) {
       append(piece);
       slice += bytes;
+      if (slice < slices.bytes() && !form.events_due()) continue;
+      slices.took(slice, clock() - since);
     } else if (reader.done()) {
       break;
     }
-    if (slice < slices.bytes() && !form.events_due()) continue;
-    if (slice > 0) slices.took(slice, clock() - since);
+    // While the reader has nothing ready, the wait is the events'.
     slice = 0;
     form.run_events();
     since = clock();
