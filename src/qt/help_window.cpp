@@ -15,7 +15,6 @@
 #include "qt/builder.h"
 #include "qt/convert.h"
 #include "qt/widgets.h"
-#include "window/help.h"
 #include "window/help_ahead.h"
 #include "window/tables.h"
 
