@@ -15,7 +15,7 @@
 #include "qt/builder.h"
 #include "qt/convert.h"
 #include "qt/widgets.h"
-#include "window/help.h"
+#include "window/help_ahead.h"
 #include "window/tables.h"
 
 namespace ui::qt {
@@ -45,17 +45,10 @@ void HelpWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void HelpWindow::load() { help_load(*this); }
+namespace {
 
-void HelpWindow::clear_text() {
-  QTextDocument* document = txt_help_->document();
-  document->clear();
-  document->setUndoRedoEnabled(false);
-  end_ = QTextCursor(document);
-  pump_ = EventPump();
-}
-
-void HelpWindow::append_text(const std::string& cp932) {
+// The text of a piece as the box takes it; runs on the reading thread.
+QString box_text(const std::string& cp932) {
   // The box keeps its lines apart by LF alone; a CR would start a line of its own. Dropped
   // from the bytes, where it is cheaper: no byte of a two-byte character is a CR.
   std::string lines;
@@ -69,9 +62,25 @@ void HelpWindow::append_text(const std::string& cp932) {
   // Through UTF-8, which Qt decodes fastest; a piece with a broken character goes the long way,
   // which shows the rest of its line.
   const std::optional<std::string> utf8 = platform::cp932_to_utf8(lines);
-  end_.insertText(utf8 ? QString::fromUtf8(utf8->data(), static_cast<qsizetype>(utf8->size()))
-                       : from_cp932(lines));
+  return utf8 ? QString::fromUtf8(utf8->data(), static_cast<qsizetype>(utf8->size()))
+              : from_cp932(lines);
 }
+
+}  // namespace
+
+void HelpWindow::load() {
+  help_load_ahead(*this, box_text, [this](const QString& text) { end_.insertText(text); });
+}
+
+void HelpWindow::clear_text() {
+  QTextDocument* document = txt_help_->document();
+  document->clear();
+  document->setUndoRedoEnabled(false);
+  end_ = QTextCursor(document);
+  pump_ = EventPump();
+}
+
+void HelpWindow::append_text(const std::string& cp932) { end_.insertText(box_text(cp932)); }
 
 bool HelpWindow::events_due() const { return pump_.due(); }
 

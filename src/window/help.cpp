@@ -48,7 +48,7 @@ std::string help_file_path() {
 }
 
 std::string read_help_text(const std::string& path,
-                           const std::function<void(std::string& text)>& between_lines) {
+                           const std::function<bool(std::string& text)>& between_lines) {
   platform::LineReader in(path);
   if (in.error() != 0) return unreadable_text(path, in.error());
   std::string text;
@@ -59,7 +59,7 @@ std::string read_help_text(const std::string& path,
     std::replace(line.begin(), line.end(), '\0', ' ');
     text += line;
     text += "\r\n";
-    between_lines(text);
+    if (!between_lines(text)) break;
   }
   return text;
 }
@@ -84,12 +84,13 @@ void help_load(HelpForm& form, double (*clock)()) {
   SliceSizer slices(form.slice_budget_ms());
   double since = clock();  // the last events ended
   std::string rest = read_help_text(path, [&](std::string& text) {
-    if (text.size() < slices.bytes() && !form.events_due()) return;
+    if (text.size() < slices.bytes() && !form.events_due()) return true;
     form.append_text(text);
     slices.took(text.size(), clock() - since);
     text.clear();
     form.run_events();
     since = clock();
+    return true;
   });
   form.append_text(rest);
   form.text_done();

@@ -21,9 +21,9 @@ std::string help_file_path();
 
 // The help file's text as the box shows it: every line followed by CR LF, a NUL as a blank.
 // `between_lines` runs after each line with the text read so far and may take it (leave it empty);
-// what it did not take is returned. A file that cannot be read, or is too large to show, gives a
-// short text that names it and why.
+// what it did not take is returned. When it gives false, nothing more is read. A file that cannot
+// be read, or is too large to show, gives a short text that names it and why.
 std::string read_help_text(const std::string& path,
-                           const std::function<void(std::string& text)>& between_lines);
+                           const std::function<bool(std::string& text)>& between_lines);
 
 }  // namespace ui

@@ -52,7 +52,8 @@ class HelpLoadTest : public WindowTest {
     for (int i = 0; i < lines; ++i) out << "line " << i << " of the help text\r\n";
   }
   std::wstring help_text() const {
-    return wide_shown(read_help_text(home.dir() + "TRESKALO.TXT", [](std::string&) {}));
+    return wide_shown(
+        read_help_text(home.dir() + "TRESKALO.TXT", [](std::string&) { return true; }));
   }
   static HWND box_of(HWND help) { return ::GetDlgItem(help, control_id(FRM_HELP, "txt_help")); }
 };

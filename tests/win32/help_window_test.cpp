@@ -28,7 +28,8 @@ TEST_F(WindowTest, TheHelpWindowIsModalFilledAndClosedByEnterFromItsBox) {
   write_ini(nifterm_dir());
   fs::copy_file(fs::path(VSM_SOURCE_DIR) / "resources/TRESKALO.TXT", home.path() / "TRESKALO.TXT");
   open();
-  const std::string help_text = read_help_text(home.dir() + "TRESKALO.TXT", [](std::string&) {});
+  const std::string help_text =
+      read_help_text(home.dir() + "TRESKALO.TXT", [](std::string&) { return true; });
   bool owner_enabled = true;
   HWND focus_then = nullptr, help_box = nullptr;
   std::size_t length = 0;

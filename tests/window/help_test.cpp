@@ -81,13 +81,18 @@ class HelpText : public HelpLoad, public ::testing::WithParamInterface<LinesCase
 TEST_P(HelpText, EveryLineIsFollowedByALineBreak) {
   test::write_file(help_file(), GetParam().file);
   int lines = 0;
-  EXPECT_EQ(ui::read_help_text(app_dir + kHelpFileName, [&](std::string&) { ++lines; }),
+  EXPECT_EQ(ui::read_help_text(app_dir + kHelpFileName,
+                               [&](std::string&) {
+                                 ++lines;
+                                 return true;
+                               }),
             GetParam().text);
   EXPECT_EQ(lines, std::count(GetParam().text.begin(), GetParam().text.end(), '\n'));
   // What the caller takes between lines is not returned again.
   std::string taken;
   const std::string rest = ui::read_help_text(app_dir + kHelpFileName, [&](std::string& text) {
     if (lines-- % 2 == 0) taken += std::exchange(text, {});
+    return true;
   });
   EXPECT_EQ(taken + rest, GetParam().text);
   ui::help_load(form);
