@@ -8,12 +8,12 @@
 
 #include "platform/text.h"
 #include "win32/convert.h"
+#include "win32/subclass.h"
 #include "window/input.h"
 
 namespace ui::win32 {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0x5653;
 constexpr UINT kExplain = WM_APP + 0x56;
 
 // Where the selection lay when the edit under way arrived, for a refusal to put it back.
@@ -36,10 +36,9 @@ struct BoxState {
   wchar_t high = 0;         // the first half of a typed surrogate pair
 };
 
-// The state is found through a property too: comctl32 names GetWindowSubclass by ordinal only.
-constexpr const wchar_t* kStateProperty = L"VsmBoxState";
+LRESULT box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, void* data);
 
-BoxState* state_of(HWND box) { return static_cast<BoxState*>(::GetPropW(box, kStateProperty)); }
+BoxState* state_of(HWND box) { return static_cast<BoxState*>(control_data(box, box_proc)); }
 
 void refuse(HWND box, BoxState& st, const Refusal& r) {
   // Told after the key or paste has been dealt with, not inside it.
@@ -91,7 +90,7 @@ LRESULT arrive(HWND box, BoxState& st, Source source, UINT message, WPARAM wp, L
                bool keep_selection = true) {
   const During<Source> by(st.source, source);
   const During<Selection> from(st.selection, keep_selection ? selection_of(box) : Selection{});
-  return ::DefSubclassProc(box, message, wp, lp);
+  return next_proc(box, message, wp, lp);
 }
 
 // A character from the keyboard or the input method, a surrogate pair as one.
@@ -111,8 +110,8 @@ LRESULT take_char(HWND box, BoxState& st, wchar_t c, LPARAM lp, Source source) {
   return arrive(box, st, source, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed.c_str()));
 }
 
-LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-  auto& st = *reinterpret_cast<BoxState*>(data);
+LRESULT box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, void* data) {
+  auto& st = *static_cast<BoxState*>(data);
   switch (message) {
     case WM_CHAR:
       return take_char(box, st, static_cast<wchar_t>(wp), lp, Source::typed);
@@ -124,7 +123,7 @@ LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR
       if ((lp & GCS_RESULTSTR) == 0) {
         // The composition as it grows, which some edit controls show in the box itself.
         const During<bool> composing(st.composing, true);
-        return ::DefSubclassProc(box, message, wp, lp);
+        return next_proc(box, message, wp, lp);
       }
       // The commit is one edit, judged whole once it is in. The selection now lies in the
       // composition: a refused commit leaves the caret where it would have gone.
@@ -151,15 +150,15 @@ LRESULT CALLBACK box_proc(HWND box, UINT message, WPARAM wp, LPARAM lp, UINT_PTR
     case kExplain:
       st.refusals->tell();
       return 0;
-    case WM_NCDESTROY:
-      ::RemoveWindowSubclass(box, box_proc, kSubclassId);
-      ::RemovePropW(box, kStateProperty);
+    case WM_NCDESTROY: {
+      const LRESULT done = next_proc(box, message, wp, lp);
       delete &st;
-      break;
+      return done;
+    }
     default:
       break;
   }
-  return ::DefSubclassProc(box, message, wp, lp);
+  return next_proc(box, message, wp, lp);
 }
 
 // The program's own text, never judged.
@@ -180,8 +179,7 @@ void make_edit_box(HWND box, const ControlDef& def, PendingRefusal& refusals) {
   st->def = &def;
   st->refusals = &refusals;
   st->kept = text_of(box);
-  ::SetPropW(box, kStateProperty, st);
-  ::SetWindowSubclass(box, box_proc, kSubclassId, reinterpret_cast<DWORD_PTR>(st));
+  if (!subclass_control(box, box_proc, st)) delete st;
   // No input context: the input method stays off while the box has the focus.
   if (!takes_input_method(def)) ::ImmAssociateContextEx(box, nullptr, 0);
 }

@@ -12,6 +12,7 @@
 #include "win32/help_window.h"
 #include "win32/placement.h"
 #include "win32/resource.h"
+#include "win32/subclass.h"
 #include "win32/widgets.h"
 #include "window/tables.h"
 
@@ -93,7 +94,7 @@ INT_PTR CALLBACK MainWindow::dialog_proc(HWND window, UINT message, WPARAM wp, L
     self->built_ = std::make_unique<BuiltForm>(FRM_MAIN, window);
     for (const BuiltControl& c : self->built_->controls()) {
       if (c.def->kind == Kind::Button) {
-        ::SetWindowSubclass(c.hwnd, button_proc, 0, reinterpret_cast<DWORD_PTR>(self));
+        subclass_control(c.hwnd, button_proc, self);
       }
     }
     // The first tab stop takes the focus, as the dialog would give it.
@@ -235,18 +236,15 @@ FileChoice MainWindow::ask_file(const FileRequest& request) {
   return open_file_dialog(hwnd_, request);
 }
 
-LRESULT CALLBACK MainWindow::button_proc(HWND button, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
-                                         DWORD_PTR self) {
-  auto* window = reinterpret_cast<MainWindow*>(self);
+LRESULT MainWindow::button_proc(HWND button, UINT message, WPARAM wp, LPARAM lp, void* self) {
+  auto* window = static_cast<MainWindow*>(self);
   if (message == WM_SETFOCUS) {
     window->pressed_button_ = button;
     window->focus_before_press_ = reinterpret_cast<HWND>(wp);
   } else if (message == WM_KEYDOWN || message == WM_KILLFOCUS) {
     window->pressed_button_ = nullptr;  // the keyboard was on the button itself
-  } else if (message == WM_NCDESTROY) {
-    ::RemoveWindowSubclass(button, button_proc, 0);
   }
-  return ::DefSubclassProc(button, message, wp, lp);
+  return next_proc(button, message, wp, lp);
 }
 
 std::string MainWindow::keyboard_control() const {

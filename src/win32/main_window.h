@@ -61,8 +61,7 @@ class MainWindow final : public Form {
   // A button that took the keyboard by a press (its access key, a click), and where from.
   HWND pressed_button_ = nullptr;
   HWND focus_before_press_ = nullptr;
-  static LRESULT CALLBACK button_proc(HWND button, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
-                                      DWORD_PTR self);
+  static LRESULT button_proc(HWND button, UINT message, WPARAM wp, LPARAM lp, void* self);
 };
 
 // The size at which the system draws a window's icon of kind `which` (ICON_SMALL: the title

@@ -3,12 +3,11 @@
 #include <commctrl.h>
 
 #include "win32/convert.h"
+#include "win32/subclass.h"
 #include "window/path_label.h"
 
 namespace ui::win32 {
 namespace {
-
-constexpr UINT_PTR kSubclassId = 0x5650;
 
 std::wstring shown_in(HWND label, HDC dc) {
   const std::wstring text = text_of(label);
@@ -57,8 +56,7 @@ TTTOOLINFOW tool(HWND label, const std::wstring& text) {
   return ti;
 }
 
-LRESULT CALLBACK label_proc(HWND label, UINT message, WPARAM wp, LPARAM lp, UINT_PTR,
-                            DWORD_PTR tip) {
+LRESULT label_proc(HWND label, UINT message, WPARAM wp, LPARAM lp, void* tip) {
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -90,13 +88,10 @@ LRESULT CALLBACK label_proc(HWND label, UINT message, WPARAM wp, LPARAM lp, UINT
     case WM_UPDATEUISTATE:
       ::InvalidateRect(label, nullptr, TRUE);  // the focus frame
       break;
-    case WM_NCDESTROY:
-      ::RemoveWindowSubclass(label, label_proc, kSubclassId);
-      break;
     default:
       break;
   }
-  return ::DefSubclassProc(label, message, wp, lp);
+  return next_proc(label, message, wp, lp);
 }
 
 }  // namespace
@@ -111,7 +106,7 @@ void make_path_label(HWND label) {
   const std::wstring text = text_of(label);
   TTTOOLINFOW ti = tool(label, text);
   ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-  ::SetWindowSubclass(label, label_proc, kSubclassId, reinterpret_cast<DWORD_PTR>(tip));
+  subclass_control(label, label_proc, tip);
 }
 
 std::wstring path_label_shown(HWND label) {
