@@ -33,7 +33,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ::ShowWindow(window, SW_SHOW);
   ::UpdateWindow(window);
-  const int code = probe::painted(window) ? 0 : 1;
+  const int code = probe::painted_at_last(window) ? 0 : 1;
   ::DestroyWindow(window);
   return code;
 }

@@ -325,7 +325,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
 
     ::ShowWindow(window, SW_SHOW);
     ::UpdateWindow(window);
-    code = probe::painted(window) ? 0 : 1;
+    code = probe::painted_at_last(window) ? 0 : 1;
   }
   ::DestroyWindow(window);
   for (HFONT f : {w.gothic9, w.gothic975, w.system135, w.terminal135, w.mincho12}) {

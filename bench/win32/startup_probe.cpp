@@ -12,5 +12,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ui::win32::MainWindow frm_main;
   frm_main.load();
   frm_main.show();
-  return probe::painted(frm_main.hwnd()) ? 0 : 1;
+  return probe::painted_at_last(frm_main.hwnd()) ? 0 : 1;
 }
