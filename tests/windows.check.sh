@@ -126,7 +126,7 @@ echo "--- the executable the zip ships"
 # What pulls a large part of the C++ library back in (a stream, printf's or the library's
 # floating-point conversions, its exceptions and their texts, winpthread, its terminate handler
 # with the demangler) shows here first: the limit is the size built for size without exceptions,
-# with unused sections dropped, and 5 % more.
+# with unused sections dropped, and a few per cent more.
 exe=$bin/src/win32/velmora.exe
 exe_bytes=$(stat -c %s "$exe")
 check "velmora.exe is at most 213 KB ($exe_bytes bytes)" test "$exe_bytes" -le 218112
