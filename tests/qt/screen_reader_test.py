@@ -3,7 +3,7 @@
 Nifterm folder is the name of a keyboard stop, the one after 「Niftermの位置」.
 
 Run inside a display and a session bus of its own:
-  xvfb-run -a dbus-run-session -- tests/qt/screen_reader_test.py PROGRAM
+  tests/qt/xvfb.sh dbus-run-session -- tests/qt/screen_reader_test.py PROGRAM
 """
 import os
 import shutil

@@ -10,7 +10,7 @@ set -uo pipefail
 backend=(--backend=headless-backend.so --use-pixman)
 if [ "${1:-}" = --keyboard ]; then
   shift
-  [ -n "${VSM_WESTON_XVFB:-}" ] || VSM_WESTON_XVFB=1 exec xvfb-run -a "$0" --keyboard "$@"
+  [ -n "${VSM_WESTON_XVFB:-}" ] || VSM_WESTON_XVFB=1 exec "$(dirname "$0")/xvfb.sh" "$0" --keyboard "$@"
   backend=(--backend=x11-backend.so --use-pixman --width=1024 --height=768)
   export VSM_WAYLAND_KEYBOARD=1
   # The X display under weston's window, where a test may press real keys (xdotool).
