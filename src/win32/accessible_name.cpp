@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
-#include "win32/builder.h"
+#include "platform/win32/dll.h"
 
 namespace ui::win32 {
 namespace {
@@ -16,7 +16,8 @@ using ResultFn = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
 using AllocFn = BSTR(WINAPI*)(const OLECHAR*, UINT);
 
 AllocFn alloc_string() {
-  static const auto alloc = library_function<AllocFn>(L"oleaut32.dll", "SysAllocStringLen");
+  static const auto alloc =
+      platform::os::library_function<AllocFn>(L"oleaut32.dll", "SysAllocStringLen");
   return alloc;
 }
 
@@ -144,8 +145,9 @@ LRESULT CALLBACK named_proc(HWND control, UINT message, WPARAM wp, LPARAM lp, UI
                             DWORD_PTR data) {
   if (message == WM_GETOBJECT && static_cast<LONG>(lp) == static_cast<LONG>(OBJID_CLIENT)) {
     static const auto standard_object =
-        library_function<StandardFn>(L"oleacc.dll", "CreateStdAccessibleObject");
-    static const auto result_from = library_function<ResultFn>(L"oleacc.dll", "LresultFromObject");
+        platform::os::library_function<StandardFn>(L"oleacc.dll", "CreateStdAccessibleObject");
+    static const auto result_from =
+        platform::os::library_function<ResultFn>(L"oleacc.dll", "LresultFromObject");
     IAccessible* standard = nullptr;
     // By __uuidof: asked with MinGW-w64's IID_IAccessible, Wine's oleacc answered E_NOINTERFACE.
     if (standard_object != nullptr && result_from != nullptr && alloc_string() != nullptr &&

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/dll.h"
 #include "win32/accessible_name.h"
 #include "win32/convert.h"
 #include "win32/resource.h"
@@ -80,7 +81,8 @@ WindowClass window_class(const FormDef& form, const ControlDef& c) {
 
 UINT dpi_of(HWND window) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto get_dpi = system_function<GetDpiForWindowFn>("user32.dll", "GetDpiForWindow");
+  static const auto get_dpi =
+      platform::os::system_function<GetDpiForWindowFn>("user32.dll", "GetDpiForWindow");
   if (get_dpi != nullptr && window != nullptr) {
     if (const UINT dpi = get_dpi(window); dpi != 0) return dpi;
   }
@@ -107,7 +109,7 @@ SIZE outer_size(const FormDef& form, DWORD style, DWORD ex_style, UINT dpi) {
   RECT r{0, 0, pixels_at(form.client_width, d), pixels_at(form.client_height, d)};
   using AdjustFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
   static const auto adjust_for_dpi =
-      system_function<AdjustFn>("user32.dll", "AdjustWindowRectExForDpi");
+      platform::os::system_function<AdjustFn>("user32.dll", "AdjustWindowRectExForDpi");
   if (adjust_for_dpi != nullptr) {
     adjust_for_dpi(&r, style, FALSE, ex_style, dpi);
   } else {

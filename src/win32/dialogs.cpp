@@ -8,7 +8,7 @@
 
 #include "platform/message.h"
 #include "platform/text.h"
-#include "win32/builder.h"
+#include "platform/win32/dll.h"
 #include "win32/convert.h"
 
 namespace ui::win32 {
@@ -43,8 +43,10 @@ FileChoice real_file_dialog(HWND owner, const FileRequest& request) {
   // comdlg32 brings shell32 and the print spooler with it: loaded only when the dialog opens.
   using OpenFn = BOOL(WINAPI*)(OPENFILENAMEW*);
   using ErrorFn = DWORD(WINAPI*)();
-  static const auto open = library_function<OpenFn>(L"comdlg32.dll", "GetOpenFileNameW");
-  static const auto error = library_function<ErrorFn>(L"comdlg32.dll", "CommDlgExtendedError");
+  static const auto open =
+      platform::os::library_function<OpenFn>(L"comdlg32.dll", "GetOpenFileNameW");
+  static const auto error =
+      platform::os::library_function<ErrorFn>(L"comdlg32.dll", "CommDlgExtendedError");
   if (open == nullptr || error == nullptr) return file_choice(false, CDERR_DIALOGFAILURE, nullptr);
   const bool chosen = open(&ofn) != FALSE;
   return file_choice(chosen, chosen ? 0 : error(), file.data());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/dll.h"
 #include "win32/convert.h"
 #include "win32/edit_box.h"
 #include "win32/path_label.h"
@@ -128,10 +129,12 @@ LRESULT draw_coloured_caption(const BuiltControl& c, const NMCUSTOMDRAW& draw, C
   using GetThemeFn = HTHEME(WINAPI*)(HWND);
   using PartSizeFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, THEMESIZE, SIZE*);
   using BackgroundFn = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, LPCRECT);
-  static const auto get_theme = system_function<GetThemeFn>("uxtheme.dll", "GetWindowTheme");
-  static const auto part_size = system_function<PartSizeFn>("uxtheme.dll", "GetThemePartSize");
+  static const auto get_theme =
+      platform::os::system_function<GetThemeFn>("uxtheme.dll", "GetWindowTheme");
+  static const auto part_size =
+      platform::os::system_function<PartSizeFn>("uxtheme.dll", "GetThemePartSize");
   static const auto background =
-      system_function<BackgroundFn>("uxtheme.dll", "DrawThemeBackground");
+      platform::os::system_function<BackgroundFn>("uxtheme.dll", "DrawThemeBackground");
   if (get_theme == nullptr || part_size == nullptr || background == nullptr) {
     return CDRF_DODEFAULT;
   }

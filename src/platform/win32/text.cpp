@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/win32/dll.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -88,10 +89,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
   // shell32 found at run time: imported, it would load, with all it imports, into every program
   // that links this file, the windows program too, which reads no arguments.
   using SplitFn = LPWSTR*(WINAPI*)(LPCWSTR, int*);
-  HMODULE shell = ::LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  const auto split = shell == nullptr ? nullptr
-                                      : reinterpret_cast<SplitFn>(reinterpret_cast<void*>(
-                                            ::GetProcAddress(shell, "CommandLineToArgvW")));
+  const auto split = os::library_function<SplitFn>(L"shell32.dll", "CommandLineToArgvW");
   LPWSTR* wide = split != nullptr ? split(::GetCommandLineW(), &count) : nullptr;
   if (wide == nullptr) {
     args.assign(argv, argv + argc);
